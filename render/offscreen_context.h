@@ -1,0 +1,36 @@
+#ifndef ORRERY_OFFSCREEN_CONTEXT_H
+#define ORRERY_OFFSCREEN_CONTEXT_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// An RGBA OpenGL context with a width x height colour buffer and no window, current on the
+// calling thread from construction to destruction. Used by the snapshot mode, the tests and
+// the benchmarks. Each windowing system implements it in a file of its own.
+class OffscreenContext
+{
+public:
+    OffscreenContext(int width, int height);
+    ~OffscreenContext();
+    OffscreenContext(const OffscreenContext &) = delete;
+    OffscreenContext &operator=(const OffscreenContext &) = delete;
+
+    // False when no context could be made; error() then says why.
+    bool isValid() const;
+    const std::string &error() const;
+
+    int width() const;
+    int height() const;
+
+    // The colour buffer after glFinish, bottom row first, 4 bytes (RGBA) per pixel.
+    std::vector<std::uint8_t> readPixels() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
+};
+
+#endif
