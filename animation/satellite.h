@@ -30,6 +30,10 @@ public:
     float vy;
     float wantVx;
     float wantVy;
+
+private:
+    void stepInOrbit();
+    void steerAndMove();
 };
 
 #endif
