@@ -1,0 +1,3 @@
+#include "saver_state.h"
+
+SaverState saverState;
