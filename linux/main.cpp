@@ -1,0 +1,27 @@
+// orrery: the saver for X11. Picks the mode from the command line and XSCREENSAVER_WINDOW.
+#include "options.h"
+#include "snapshot.h"
+#include "x11_saver.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ParseResult parsed = parseOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "%s\n", parsed.error.c_str());
+        return 2;
+    }
+    const Options &options = parsed.options;
+    switch (options.mode) {
+    case SaverMode::Help:
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    case SaverMode::Snapshot:
+        return runSnapshot(options.snapshotPath, options.steps, options.width, options.height);
+    default:
+        return runX11Saver(options);
+    }
+}

@@ -1,0 +1,43 @@
+#ifndef ORRERY_LINUX_OPTIONS_H
+#define ORRERY_LINUX_OPTIONS_H
+
+#include <string>
+#include <vector>
+
+// What the command line and the environment ask the saver to do.
+enum class SaverMode {
+    Window,      // a window of its own, 1024 x 640 unless --geometry
+    FullScreen,  // an override-redirect window over the whole screen
+    Root,        // the root window of the screen
+    HostWindow,  // a window someone else made: XScreenSaver's, or --window-id
+    Snapshot,    // no display: render offscreen and write a PNG
+    Help,
+};
+
+struct Options
+{
+    SaverMode mode = SaverMode::Window;
+    int width = 1024;   // window or snapshot size in pixels
+    int height = 640;
+    unsigned long windowId = 0;  // HostWindow only
+    std::string snapshotPath;
+    int steps = 4000;   // Snapshot only: simulation steps before the picture is taken
+};
+
+struct ParseResult
+{
+    Options options;
+    std::string error;  // one line naming the bad argument; empty when the line was good
+};
+
+// Largest window or snapshot side we accept; beyond it buffers get absurd.
+constexpr int MaxSide = 8192;
+constexpr int MaxSteps = 10000000;
+
+// args excludes the program name. xscreensaverWindow is the value of XSCREENSAVER_WINDOW
+// (nullptr when unset): it selects HostWindow unless the command line names another mode.
+ParseResult parseOptions(const std::vector<std::string> &args, const char *xscreensaverWindow);
+
+std::string usageText();
+
+#endif

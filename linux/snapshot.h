@@ -1,0 +1,27 @@
+#ifndef ORRERY_LINUX_SNAPSHOT_H
+#define ORRERY_LINUX_SNAPSHOT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The saver's animation without a display: N simulation steps on an offscreen context, paced as
+// the window's timers pace them. A frame is one step and Scene::draw (which steps once more), so
+// N steps are (N + 1) / 2 frames; when N is odd the first frame is a draw alone. After every tenth
+// frame (100 ms of 10 ms frames, 20 steps) the scene's dispatchTick runs once, after that frame's
+// draw, so it shows from the next frame on.
+struct SnapshotPlan
+{
+    int frames;          // frames drawn, the last one being the picture
+    bool firstDrawOnly;  // N odd: the first frame skips its own step
+};
+SnapshotPlan planSnapshot(int steps);
+
+// Runs the animation and returns the last frame, RGBA, bottom row first. Empty with error set
+// when no offscreen context can be made.
+std::vector<std::uint8_t> renderSnapshot(int steps, int width, int height, std::string &error);
+
+// --snapshot: renders and writes the PNG; the exit code (0, or 1 with a line on stderr).
+int runSnapshot(const std::string &path, int steps, int width, int height);
+
+#endif

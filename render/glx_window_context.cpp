@@ -1,0 +1,77 @@
+// GLX is reached through glvnd, so this binary can also use EGL for its offscreen snapshots.
+#include "glx_window_context.h"
+
+namespace {
+
+int attribute(Display *display, const XVisualInfo &visual, int name)
+{
+    int value = 0;
+    if (glXGetConfig(display, const_cast<XVisualInfo *>(&visual), name, &value) != 0)
+        return 0;
+    return value;
+}
+
+} // namespace
+
+bool GlxWindowContext::visualSuits(Display *display, const XVisualInfo &visual)
+{
+    return attribute(display, visual, GLX_USE_GL)
+        && attribute(display, visual, GLX_RGBA)
+        && attribute(display, visual, GLX_DOUBLEBUFFER)
+        && attribute(display, visual, GLX_LEVEL) == 0
+        && attribute(display, visual, GLX_RED_SIZE) >= 8
+        && attribute(display, visual, GLX_GREEN_SIZE) >= 8
+        && attribute(display, visual, GLX_BLUE_SIZE) >= 8;
+}
+
+bool GlxWindowContext::chooseVisual(Display *display, int screen, XVisualInfo &visual)
+{
+    XVisualInfo wanted = {};
+    wanted.visualid = XVisualIDFromVisual(DefaultVisual(display, screen));
+    wanted.screen = screen;
+    int count = 0;
+    XVisualInfo *found = XGetVisualInfo(display, VisualIDMask | VisualScreenMask, &wanted, &count);
+    bool ok = found && count > 0 && visualSuits(display, found[0]);
+    if (ok)
+        visual = found[0];
+    if (found)
+        XFree(found);
+    if (ok)
+        return true;
+
+    int attributes[] = { GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None };
+    XVisualInfo *chosen = glXChooseVisual(display, screen, attributes);
+    if (!chosen)
+        return false;
+    visual = *chosen;
+    XFree(chosen);
+    return true;
+}
+
+GlxWindowContext::GlxWindowContext(Display *display, Window window, const XVisualInfo &visual)
+    : display(display), window(window)
+{
+    context = glXCreateContext(display, const_cast<XVisualInfo *>(&visual), nullptr, True);
+    if (!context) {
+        error = "cannot create a GLX context for the window";
+        return;
+    }
+    if (!glXMakeCurrent(display, window, context)) {
+        error = "cannot make the GLX context current on the window";
+        glXDestroyContext(display, context);
+        context = nullptr;
+    }
+}
+
+GlxWindowContext::~GlxWindowContext()
+{
+    if (!context)
+        return;
+    glXMakeCurrent(display, None, nullptr);
+    glXDestroyContext(display, context);
+}
+
+void GlxWindowContext::swapBuffers()
+{
+    glXSwapBuffers(display, window);
+}
