@@ -1,0 +1,41 @@
+# Cross build for 32-bit Windows with mingw-w64's posix thread model (GoogleTest needs std::mutex),
+# linked statically so that no executable needs libgcc, libstdc++ or winpthread DLLs.
+# QtCore comes from the static build of scripts/build-qtcore, found through ORRERY_QT_PREFIX.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
+set(CMAKE_AR i686-w64-mingw32-ar CACHE FILEPATH "")
+set(CMAKE_RANLIB i686-w64-mingw32-ranlib CACHE FILEPATH "")
+set(CMAKE_OBJDUMP i686-w64-mingw32-objdump CACHE FILEPATH "")
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+
+# The Qt prefix, unless given, is the one scripts/build-qtcore has finished.
+get_filename_component(_orrery_source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+if(NOT ORRERY_QT_PREFIX)
+    execute_process(COMMAND "${_orrery_source_dir}/scripts/build-qtcore" --print-prefix
+                    OUTPUT_VARIABLE _orrery_qt_prefix OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE _orrery_result ERROR_QUIET)
+    if(_orrery_result EQUAL 0 AND EXISTS "${_orrery_qt_prefix}/.complete")
+        set(ORRERY_QT_PREFIX "${_orrery_qt_prefix}" CACHE PATH "Static QtCore for Windows" FORCE)
+    endif()
+endif()
+# try_compile projects read this file again; they need the same prefix.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORRERY_QT_PREFIX)
+
+# With the package mode ONLY, a plain CMAKE_PREFIX_PATH would be looked up under the mingw sysroot,
+# so the Qt prefix is a root of its own; the host's Qt is never seen.
+set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32 ${ORRERY_QT_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Test executables run under Wine in the harness that scripts/wine/harness starts for this build
+# directory (scripts/test-windows does that).
+set(CMAKE_CROSSCOMPILING_EMULATOR "${_orrery_source_dir}/scripts/wine/run;--state;${CMAKE_BINARY_DIR}/wine")
