@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Exit codes and messages of the orrery command line, without a display.
+#   command_line_test.sh ORRERY
+set -u
+orrery=$1
+failures=0
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# run EXPECTED_CODE ARGS...: runs orrery without DISPLAY, keeps stdout and stderr in $tmp.
+run() {
+    local expected=$1; shift
+    env -u DISPLAY -u XSCREENSAVER_WINDOW "$orrery" "$@" >"$tmp/out" 2>"$tmp/err"
+    local code=$?
+    [[ $code -eq $expected ]] || fail "orrery $* exited $code, expected $expected; stderr: $(cat "$tmp/err")"
+}
+
+# Each bad argument: exit 2, one line on stderr that names it.
+bad_arguments=(
+    "--bogus|--bogus"
+    "-q|-q"
+    "extra|extra"
+    "--geometry|--geometry"
+    "--geometry 800|800"
+    "--geometry 0x600|0x600"
+    "--geometry 800x0|800x0"
+    "--geometry 100000x100|100000x100"
+    "--geometry 12x34x5|12x34x5"
+    "--window-id|--window-id"
+    "--window-id nope|nope"
+    "--window-id 0|--window-id"
+    "--window-id 0x1ffffffff|0x1ffffffff"
+    "--window --fullscreen|--fullscreen"
+    "--root --window-id 5|--window-id"
+    "--fullscreen --geometry 10x10|--geometry"
+    "--snapshot|--snapshot"
+    "--snapshot x.png --steps|--steps"
+    "--snapshot x.png --steps 0|--steps"
+    "--snapshot x.png --steps -3|-3"
+    "--snapshot x.png --steps 99999999999|99999999999"
+    "--snapshot x.png --size 0x0|0x0"
+    "--steps 5|--steps"
+    "--size 10x10|--size"
+)
+for entry in "${bad_arguments[@]}"; do
+    args=${entry%|*}
+    named=${entry##*|}
+    # shellcheck disable=SC2086
+    run 2 $args
+    lines=$(wc -l <"$tmp/err")
+    [[ $lines -eq 1 ]] || fail "orrery $args: $lines lines on stderr, expected 1"
+    grep -qF -- "$named" "$tmp/err" || fail "orrery $args: stderr does not name '$named': $(cat "$tmp/err")"
+    [[ ! -e x.png ]] || fail "orrery $args wrote a file"
+done
+
+XSCREENSAVER_WINDOW=garbage "$orrery" >/dev/null 2>"$tmp/err"
+code=$?
+[[ $code -eq 2 ]] && grep -q XSCREENSAVER_WINDOW "$tmp/err" || fail "bad XSCREENSAVER_WINDOW: exit $code, $(cat "$tmp/err")"
+
+run 0 --help
+grep -q -- "--snapshot" "$tmp/out" || fail "--help does not list --snapshot"
+grep -q -- "--window-id" "$tmp/out" || fail "--help does not list --window-id"
+[[ ! -s "$tmp/err" ]] || fail "--help wrote to stderr"
+
+# No display: a clear message, exit 1, for every window mode.
+for mode in "" --window --fullscreen --root "--window-id 0x400001"; do
+    # shellcheck disable=SC2086
+    run 1 $mode
+    grep -qi "display" "$tmp/err" || fail "orrery $mode without DISPLAY: no word of the display: $(cat "$tmp/err")"
+done
+DISPLAY=:9999 "$orrery" --window >/dev/null 2>"$tmp/err"
+code=$?
+[[ $code -eq 1 ]] && grep -q ":9999" "$tmp/err" || fail "unreachable display: exit $code, $(cat "$tmp/err")"
+
+# The snapshot needs no display.
+run 0 --snapshot "$tmp/shot.png" --steps 2 --size 64x40
+[[ -s "$tmp/shot.png" ]] || fail "--snapshot wrote no file"
+run 1 --snapshot "$tmp/no-such-dir/shot.png" --steps 2 --size 8x8
+grep -q "no-such-dir" "$tmp/err" || fail "unwritable snapshot: $(cat "$tmp/err")"
+
+if [[ $failures -gt 0 ]]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "all command-line checks passed"

@@ -1,0 +1,99 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct GoodCase
+{
+    std::vector<std::string> args;
+    const char *xscreensaverWindow;
+    SaverMode mode;
+    int width;
+    int height;
+    unsigned long windowId;
+    int steps;
+};
+
+class GoodCommandLine : public testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodCommandLine, GivesTheModeAndValues)
+{
+    const GoodCase &c = GetParam();
+    ParseResult result = parseOptions(c.args, c.xscreensaverWindow);
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.options.mode, c.mode);
+    EXPECT_EQ(result.options.width, c.width);
+    EXPECT_EQ(result.options.height, c.height);
+    EXPECT_EQ(result.options.windowId, c.windowId);
+    EXPECT_EQ(result.options.steps, c.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, GoodCommandLine, testing::Values(
+    GoodCase{ {}, nullptr, SaverMode::Window, 1024, 640, 0, 4000 },
+    GoodCase{ { "--window", "--geometry", "800x600" }, nullptr, SaverMode::Window, 800, 600, 0, 4000 },
+    GoodCase{ { "--geometry=1x1" }, nullptr, SaverMode::Window, 1, 1, 0, 4000 },
+    GoodCase{ { "--geometry", "8192X8192" }, nullptr, SaverMode::Window, 8192, 8192, 0, 4000 },
+    GoodCase{ { "--fullscreen" }, nullptr, SaverMode::FullScreen, 1024, 640, 0, 4000 },
+    GoodCase{ { "-root" }, nullptr, SaverMode::Root, 1024, 640, 0, 4000 },
+    GoodCase{ { "--root", "--root" }, nullptr, SaverMode::Root, 1024, 640, 0, 4000 },
+    GoodCase{ { "--window-id", "0x2a00007" }, nullptr, SaverMode::HostWindow, 1024, 640, 0x2a00007, 4000 },
+    GoodCase{ { "--window-id", "4194311" }, nullptr, SaverMode::HostWindow, 1024, 640, 4194311, 4000 },
+    // XScreenSaver names its window in the environment, with or without -root on the line.
+    GoodCase{ {}, "0x600001", SaverMode::HostWindow, 1024, 640, 0x600001, 4000 },
+    GoodCase{ { "-root" }, "6291457", SaverMode::HostWindow, 1024, 640, 6291457, 4000 },
+    GoodCase{ {}, "", SaverMode::Window, 1024, 640, 0, 4000 },
+    // An explicit mode other than --root wins over the environment.
+    GoodCase{ { "--window" }, "0x600001", SaverMode::Window, 1024, 640, 0, 4000 },
+    GoodCase{ { "--window-id", "0x10" }, "0x600001", SaverMode::HostWindow, 1024, 640, 0x10, 4000 },
+    GoodCase{ { "--snapshot", "a.png" }, nullptr, SaverMode::Snapshot, 1024, 640, 0, 4000 },
+    GoodCase{ { "--snapshot", "a.png" }, "0x600001", SaverMode::Snapshot, 1024, 640, 0, 4000 },
+    GoodCase{ { "--steps", "7", "--size", "320x200", "--snapshot=a.png" }, nullptr, SaverMode::Snapshot, 320, 200, 0, 7 },
+    GoodCase{ { "--window", "--help", "--bogus" }, nullptr, SaverMode::Help, 1024, 640, 0, 4000 }
+));
+
+struct BadCase
+{
+    std::vector<std::string> args;
+    const char *xscreensaverWindow;
+    const char *named;  // what the message must name
+};
+
+class BadCommandLine : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadCommandLine, IsRefusedWithOneLineNamingIt)
+{
+    const BadCase &c = GetParam();
+    ParseResult result = parseOptions(c.args, c.xscreensaverWindow);
+    EXPECT_NE(result.error.find(c.named), std::string::npos) << result.error;
+    EXPECT_EQ(result.error.find('\n'), std::string::npos);
+    EXPECT_EQ(result.error.rfind("orrery: ", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, BadCommandLine, testing::Values(
+    BadCase{ { "--bogus" }, nullptr, "--bogus" },
+    BadCase{ { "-x" }, nullptr, "-x" },
+    BadCase{ { "stray" }, nullptr, "stray" },
+    BadCase{ { "--geometry" }, nullptr, "--geometry" },
+    BadCase{ { "--geometry", "800" }, nullptr, "800" },
+    BadCase{ { "--geometry", "0x600" }, nullptr, "0x600" },
+    BadCase{ { "--geometry", "800x-6" }, nullptr, "800x-6" },
+    BadCase{ { "--geometry", "99999x600" }, nullptr, "99999x600" },
+    BadCase{ { "--geometry", "99999999999999999999x1" }, nullptr, "99999999999999999999x1" },
+    BadCase{ { "--window-id", "0" }, nullptr, "--window-id" },
+    BadCase{ { "--window-id", "0xzz" }, nullptr, "0xzz" },
+    BadCase{ { "--window-id", "-5" }, nullptr, "-5" },
+    BadCase{ { "--window-id", "0x100000000" }, nullptr, "0x100000000" },
+    BadCase{ {}, "junk", "XSCREENSAVER_WINDOW" },
+    BadCase{ { "--window", "--root" }, nullptr, "--root" },
+    BadCase{ { "--fullscreen", "--snapshot", "a.png" }, nullptr, "--snapshot" },
+    BadCase{ { "--root", "--geometry", "10x10" }, nullptr, "--geometry" },
+    BadCase{ { "--steps", "10" }, nullptr, "--steps" },
+    BadCase{ { "--snapshot", "a.png", "--steps", "0" }, nullptr, "--steps" },
+    BadCase{ { "--snapshot", "a.png", "--steps", "1e3" }, nullptr, "1e3" },
+    BadCase{ { "--snapshot", "a.png", "--size", "10x" }, nullptr, "10x" },
+    BadCase{ { "--snapshot" }, nullptr, "--snapshot" },
+    BadCase{ { "--root=yes" }, nullptr, "--root" }
+));
+
+} // namespace

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# The saver on a private Xvfb server, driven with xdotool.
+#   x11_end_to_end_test.sh SCENARIO ORRERY X11_PROBE
+# Exits 77 (skipped) when Xvfb or xdotool is missing. Everything it starts it ends by PID.
+set -u
+scenario=$1
+orrery=$2
+probe=$3
+
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing: skipped"; exit 77; }
+
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL ($scenario): $*"; exit 1; }
+
+# A free display: Xvfb picks the number itself and writes it to the given descriptor when ready.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    [[ -s "$tmp/display" ]] && break
+    sleep 0.1
+done
+[[ -s "$tmp/display" ]] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+export DISPLAY=":$(head -n1 "$tmp/display")"
+unset XSCREENSAVER_WINDOW
+
+# start_orrery NAME ARGS...: starts orrery in the background; its PID goes to the variable NAME.
+start_orrery() {
+    local name=$1; shift
+    "$orrery" "$@" 2>"$tmp/$name.err" &
+    local pid=$!
+    pids+=("$pid")
+    printf -v "$name" '%s' "$pid"
+}
+
+# wait_for_window: prints the id of the window titled Orrery once it is mapped.
+wait_for_window() {
+    local id
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --name '^Orrery$' 2>/dev/null | head -n1)
+        [[ -n "$id" ]] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# expect_exit PID CODE [SECONDS]: the process ends with CODE within the time.
+expect_exit() {
+    local pid=$1 expected=$2 limit=${3:-15}
+    for _ in $(seq $((limit * 10))); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "process $pid still runs after $limit s"
+    wait "$pid"
+    local code=$?
+    [[ $code -eq $expected ]] || fail "process $pid exited $code, expected $expected"
+}
+
+expect_running() {
+    sleep "${2:-1}"
+    kill -0 "$1" 2>/dev/null || fail "process $1 ended too early: $(cat "$tmp"/*.err)"
+}
+
+# expect_picture X Y W H: white circles and dots on black in that area of the screen.
+expect_picture() {
+    local white black other
+    read -r white black other < <("$probe" pixels "$@") || fail "cannot read the screen"
+    local total=$(($3 * $4))
+    [[ $white -gt 20 ]] || fail "no white in $*: $white white, $black black, $other other"
+    [[ $((black * 10)) -gt $((total * 8)) ]] || fail "background in $* is not black: $black of $total"
+}
+
+pointer_position() {
+    xdotool getmouselocation | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/'
+}
+
+case $scenario in
+pointer)
+    # 4 pixels of travel (Manhattan) are tolerated, the fifth ends the saver.
+    start_orrery saver --window
+    wait_for_window >/dev/null || fail "no window"
+    read -r x y < <(pointer_position)
+    xdotool mousemove $((x + 2)) $((y + 2))
+    expect_running "$saver" 1.5
+    xdotool mousemove $((x + 3)) $((y + 2))
+    expect_exit "$saver" 0
+    ;;
+key)
+    start_orrery saver --window
+    wait_for_window >/dev/null || fail "no window"
+    expect_running "$saver" 0.5
+    xdotool key space
+    expect_exit "$saver" 0
+    ;;
+button)
+    start_orrery saver --window
+    wait_for_window >/dev/null || fail "no window"
+    expect_running "$saver" 0.5
+    xdotool click 1
+    expect_exit "$saver" 0
+    ;;
+close)
+    start_orrery saver --window
+    window=$(wait_for_window) || fail "no window"
+    expect_running "$saver" 0.5
+    "$probe" delete "$window"
+    expect_exit "$saver" 0
+    ;;
+picture)
+    # The window shows the animation, and it follows a resize.
+    start_orrery saver --window
+    window=$(wait_for_window) || fail "no window"
+    read -r wx wy ww wh < <("$probe" window "$window")
+    [[ "$ww $wh" == "1024 640" ]] || fail "window is ${ww}x$wh, expected 1024x640"
+    sleep 3
+    expect_picture "$wx" "$wy" 1024 640
+    xdotool windowsize "$window" 400 300
+    sleep 3
+    expect_running "$saver" 0
+    read -r wx wy ww wh < <("$probe" window "$window")
+    [[ "$ww $wh" == "400 300" ]] || fail "window is ${ww}x$wh after the resize"
+    expect_picture "$wx" "$wy" 400 300
+    kill -TERM "$saver"
+    expect_exit "$saver" 0
+    ;;
+fullscreen)
+    start_orrery saver --fullscreen
+    window=$(wait_for_window) || fail "no window"
+    read -r wx wy ww wh < <("$probe" window "$window")
+    [[ "$wx $wy $ww $wh" == "0 0 1280 800" ]] || fail "full-screen window at $wx,$wy size ${ww}x$wh"
+    sleep 3
+    expect_picture 0 0 1280 800
+    xdotool key Escape
+    expect_exit "$saver" 0
+    ;;
+root)
+    # Only the host's signal ends it; input does not.
+    start_orrery saver --root
+    sleep 3
+    expect_picture 0 0 1280 800
+    xdotool key space click 1 mousemove 10 10
+    expect_running "$saver" 1
+    kill -TERM "$saver"
+    expect_exit "$saver" 0
+    ;;
+host)
+    # XScreenSaver's way: the window comes in XSCREENSAVER_WINDOW, the host ends it by signal.
+    start_orrery host --window
+    window=$(wait_for_window) || fail "no window"
+    XSCREENSAVER_WINDOW=$window start_orrery hack
+    expect_running "$hack" 1.5
+    kill -TERM "$hack"
+    expect_exit "$hack" 0
+    # When the host's window goes away, the saver drawing into it ends too.
+    XSCREENSAVER_WINDOW=$window start_orrery hack
+    expect_running "$hack" 1
+    xdotool key space
+    expect_exit "$host" 0
+    expect_exit "$hack" 0
+    ;;
+host-window-id)
+    start_orrery host --window --geometry 500x300
+    window=$(wait_for_window) || fail "no window"
+    start_orrery hack --window-id "$window"
+    expect_running "$hack" 1.5
+    kill -INT "$hack"
+    expect_exit "$hack" 0
+    # A window id that names nothing: a clear message, exit 1, no crash in Xlib.
+    "$orrery" --window-id 0x7ffff0 2>"$tmp/bad.err"
+    code=$?
+    [[ $code -eq 1 ]] || fail "unknown window id: exit $code"
+    grep -q "0x7ffff0" "$tmp/bad.err" || fail "unknown window id: $(cat "$tmp/bad.err")"
+    kill -TERM "$host"
+    expect_exit "$host" 0
+    ;;
+*)
+    fail "unknown scenario"
+    ;;
+esac
+echo "passed"
