@@ -1,6 +1,5 @@
 #include "snapshot.h"
 
-#include "frame_clock.h"
 #include "offscreen_context.h"
 #include "orbit_scene.h"
 #include "png_writer.h"
@@ -8,13 +7,6 @@
 #include <GL/gl.h>
 
 #include <cstdio>
-
-namespace {
-
-// The window's timers give one dispatch per ten frames.
-constexpr int FramesPerDispatch = FrameClock::DispatchPeriod / FrameClock::FramePeriod;
-
-} // namespace
 
 SnapshotPlan planSnapshot(int steps)
 {
@@ -31,18 +23,10 @@ std::vector<std::uint8_t> renderSnapshot(int steps, int width, int height, std::
         error = "no offscreen OpenGL context: " + context.error();
         return {};
     }
-    SnapshotPlan plan = planSnapshot(steps);
     std::vector<std::uint8_t> pixels;
     {
         OrbitScene scene(width, height);
-        for (int frame = 1; frame <= plan.frames; ++frame) {
-            if (!(frame == 1 && plan.firstDrawOnly))
-                scene.step();
-            scene.draw();
-            glFlush();
-            if (frame % FramesPerDispatch == 0)
-                scene.dispatchTick();
-        }
+        playSnapshotFrames(scene, steps, [] { glFlush(); });
         pixels = context.readPixels();
     }
     return pixels;

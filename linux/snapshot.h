@@ -1,6 +1,8 @@
 #ifndef ORRERY_LINUX_SNAPSHOT_H
 #define ORRERY_LINUX_SNAPSHOT_H
 
+#include "frame_clock.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +18,22 @@ struct SnapshotPlan
     bool firstDrawOnly;  // N odd: the first frame skips its own step
 };
 SnapshotPlan planSnapshot(int steps);
+
+// The frames of the plan on any world with step, draw and dispatchTick; afterDraw presents.
+template <typename World, typename AfterDraw>
+void playSnapshotFrames(World &world, int steps, AfterDraw afterDraw)
+{
+    const int framesPerDispatch = FrameClock::DispatchPeriod / FrameClock::FramePeriod;
+    SnapshotPlan plan = planSnapshot(steps);
+    for (int frame = 1; frame <= plan.frames; ++frame) {
+        if (!(frame == 1 && plan.firstDrawOnly))
+            world.step();
+        world.draw();
+        afterDraw();
+        if (frame % framesPerDispatch == 0)
+            world.dispatchTick();
+    }
+}
 
 // Runs the animation and returns the last frame, RGBA, bottom row first. Empty with error set
 // when no offscreen context can be made.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -70,6 +71,37 @@ TEST(SnapshotPlan, StepsBecomeFramesOfTwoSteps)
         SnapshotPlan plan = planSnapshot(c.steps);
         EXPECT_EQ(plan.frames, c.frames) << c.steps;
         EXPECT_EQ(plan.firstDrawOnly, c.firstDrawOnly) << c.steps;
+    }
+}
+
+// Records the calls the snapshot makes, one letter each: s step, d draw, p present, t dispatchTick.
+struct CallLog
+{
+    std::string calls;
+    void step() { calls += 's'; }
+    void draw() { calls += 'd'; }
+    void dispatchTick() { calls += 't'; }
+};
+
+TEST(SnapshotFrames, AreStepDrawPresentWithADispatchAfterEveryTenth)
+{
+    struct Case { int steps; std::string calls; };
+    const std::string tenFrames = "sdpsdpsdpsdpsdpsdpsdpsdpsdpsdpt";
+    const Case cases[] = {
+        { 1, "dp" },
+        { 2, "sdp" },
+        { 5, "dpsdpsdp" },
+        { 20, tenFrames },
+        { 22, tenFrames + "sdp" },
+        { 40, tenFrames + tenFrames },
+        { 19, "dp" + tenFrames.substr(3) },
+    };
+    for (const Case &c : cases) {
+        CallLog log;
+        playSnapshotFrames(log, c.steps, [&log] { log.calls += 'p'; });
+        EXPECT_EQ(log.calls, c.calls) << c.steps << " steps";
+        size_t steps = std::count(log.calls.begin(), log.calls.end(), 's') + std::count(log.calls.begin(), log.calls.end(), 'd');
+        EXPECT_EQ(steps, static_cast<size_t>(c.steps)) << "draw steps once itself";
     }
 }
 
