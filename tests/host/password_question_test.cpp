@@ -135,6 +135,11 @@ DuringQuestion during;
 
 void SendCloseAndKeyDuringQuestion(HWND window)
 {
+    // Should the nested close ask again, the question must not recurse without end.
+    static bool inside = false;
+    if (inside)
+        return;
+    inside = true;
     during.closeResult = SendMessageW(window, WM_CLOSE, 0, 0);
     during.existedAfterClose = IsWindow(window) != FALSE;
     SendMessageW(window, WM_KEYDOWN, 'A', 0);
@@ -143,6 +148,7 @@ void SendCloseAndKeyDuringQuestion(HWND window)
     while (PeekMessageW(&message, window, WM_CLOSE, WM_CLOSE, PM_REMOVE))
         ++closes;
     during.closesPostedByKey = closes;
+    inside = false;
 }
 
 TEST_F(PasswordQuestion, CloseAndInputDuringTheQuestionAreRefused)

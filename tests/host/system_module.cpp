@@ -27,17 +27,25 @@ bool Exists(const std::wstring &path)
 } // namespace
 
 // Files are copied over one another rather than moved, so that a system file keeps the spelling
-// of its name.
+// of its name. A marker file says that the target is ours until the destructor has run: a run that
+// crashed left it behind, together with the copy it placed.
 PlacedFile::PlacedFile(const std::wstring &source, const std::wstring &target)
-    : target(target), saved(target + L".orrery-saved")
+    : target(target), saved(target + L".orrery-saved"), marker(target + L".orrery-placed")
 {
-    if (Exists(saved)) {
-        CopyFileW(saved.c_str(), target.c_str(), FALSE);
-        DeleteFileW(saved.c_str());
+    if (Exists(marker)) {
+        if (Exists(saved)) {
+            CopyFileW(saved.c_str(), target.c_str(), FALSE);
+            DeleteFileW(saved.c_str());
+        } else {
+            DeleteFileW(target.c_str());
+        }
+        DeleteFileW(marker.c_str());
     }
     hadOriginal = Exists(target);
     if (hadOriginal)
         CopyFileW(target.c_str(), saved.c_str(), FALSE);
+    HANDLE file = CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(file);
     placed = CopyFileW(source.c_str(), target.c_str(), FALSE) != FALSE;
 }
 
@@ -49,4 +57,5 @@ PlacedFile::~PlacedFile()
     } else {
         DeleteFileW(target.c_str());
     }
+    DeleteFileW(marker.c_str());
 }

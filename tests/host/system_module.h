@@ -7,8 +7,8 @@ std::wstring SystemDirectory();
 std::wstring ProgramDirectory();
 
 // Copies a file into place for the duration of a test and removes it again. A file that was
-// there before is set aside first (as NAME.orrery-saved) and put back afterwards; one set aside
-// by a run that crashed is put back before anything else happens.
+// there before is kept (as NAME.orrery-saved) and put back afterwards. What a run that crashed
+// left behind (marked by NAME.orrery-placed) is cleared away first.
 class PlacedFile {
 public:
     PlacedFile(const std::wstring &source, const std::wstring &target);
@@ -21,5 +21,6 @@ public:
 private:
     std::wstring target;
     std::wstring saved;
+    std::wstring marker;
     bool hadOriginal;
 };
