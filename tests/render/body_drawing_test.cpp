@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -11,6 +12,11 @@ struct RingCase
     float radius;
     float lineWidth;  // what glLineWidth must have received
 };
+
+void PrintTo(const RingCase &c, std::ostream *out)
+{
+    *out << "radius " << c.radius;
+}
 
 class BodyDrawingTest : public RenderTest, public ::testing::WithParamInterface<RingCase>
 {

@@ -1,6 +1,7 @@
 #include "render_fixture.h"
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -13,6 +14,11 @@ struct OrbitCase
     int dotY;
 };
 
+void PrintTo(const OrbitCase &c, std::ostream *out)
+{
+    *out << "radius " << c.bodyRadius << ", angle " << c.angle;
+}
+
 class OrbitingSatelliteTest : public RenderTest, public ::testing::WithParamInterface<OrbitCase>
 {
 };
@@ -23,6 +29,11 @@ struct FreeCase
     float y;
     std::set<std::pair<int, int>> lit;
 };
+
+void PrintTo(const FreeCase &c, std::ostream *out)
+{
+    *out << "at " << c.x << ", " << c.y;
+}
 
 class FreeSatelliteTest : public RenderTest, public ::testing::WithParamInterface<FreeCase>
 {
