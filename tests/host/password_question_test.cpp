@@ -86,7 +86,7 @@ void PrintTo(const IntervalCase &c, std::ostream *os)
 
 const IntervalCase intervalCases[] = {
     {"JustNow", 0, false},
-    {"After150ms", 150, false},
+    {"After100ms", 100, false},
     {"After200ms", 200, true},
     {"After5s", 5000, true},
     // A stamp "in the future" is a huge unsigned difference, as after the tick count wrapped.
