@@ -12,10 +12,14 @@ set(CMAKE_RANLIB i686-w64-mingw32-ranlib CACHE FILEPATH "")
 set(CMAKE_OBJDUMP i686-w64-mingw32-objdump CACHE FILEPATH "")
 
 # M_PI and friends, which glibc's headers give C++ code anyway; mingw's hide them under -std=c++17.
-set(CMAKE_C_FLAGS_INIT "-D_USE_MATH_DEFINES")
-set(CMAKE_CXX_FLAGS_INIT "-D_USE_MATH_DEFINES")
+# The world's numbers are floats, computed in double and rounded when stored. On the x87 FPU that
+# takes -ffloat-store (GCC 12 keeps C++ floats in 80-bit registers otherwise) and the 53-bit
+# precision control that Windows gives a process, which mingw's start-up code would set to 64 bits
+# unless CRT_fp8.o is linked. SSE2 arithmetic would do as well but rules out older processors.
+set(CMAKE_C_FLAGS_INIT "-D_USE_MATH_DEFINES -ffloat-store")
+set(CMAKE_CXX_FLAGS_INIT "-D_USE_MATH_DEFINES -ffloat-store")
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -l:CRT_fp8.o")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
