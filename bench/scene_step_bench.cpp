@@ -22,7 +22,9 @@ public:
     {
         if (!context.isValid())
             return;
+        const std::uint64_t before = allocationCount();
         scene.reset(new OrbitScene(1920, 1080));
+        buildAllocations = allocationCount() - before;
         while (steps < 10000)
             advance();
     }
@@ -39,6 +41,8 @@ public:
     }
 
     OrbitScene &world() { return *scene; }
+
+    std::uint64_t buildAllocations = 0;  // shows that the counter counts
 
 private:
     OffscreenContext context;  // the scene compiles its circle list when it is built
@@ -60,6 +64,7 @@ void BM_SceneStep(benchmark::State &state)
         double(allocationCount() - before), benchmark::Counter::kAvgIterations);
     const int orbiting = 173 - running.world().freeSatellites.count();
     state.counters["orbiting"] = orbiting;
+    state.counters["allocs_building"] = double(running.buildAllocations);
 }
 BENCHMARK(BM_SceneStep);
 

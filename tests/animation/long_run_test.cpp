@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -15,58 +16,84 @@ bool finite(float value)
     return std::isfinite(value);
 }
 
-// Every satellite stands in exactly one list, once, and the list agrees with its pointers:
-// free (idle or flying) in freeSatellites, or in orbit in its orbitBody's orbiters.
-std::string checkWorld(const OrbitScene &scene)
+// Checks that every satellite stands in exactly one list, once, and that the list agrees with
+// its pointers: free (idle or flying) in freeSatellites, or in orbit in its orbitBody's
+// orbiters; and that no number of the world has become NaN or infinite.
+class WorldChecker
 {
-    std::unordered_map<const Satellite *, int> listed;
-    for (const Satellite *s : scene.freeSatellites) {
-        if (s->orbitBody)
-            return "a satellite in freeSatellites has an orbitBody";
-        ++listed[s];
+public:
+    explicit WorldChecker(const OrbitScene &scene) : scene(scene), listed(scene.satellites.count())
+    {
+        for (int k = 0; k < scene.satellites.count(); ++k)
+            index[scene.satellites.at(k)] = k;
     }
-    for (const Body *body : scene.bodies) {
-        if (!finite(body->x) || !finite(body->y) || !finite(body->vx) || !finite(body->vy)
-            || !finite(body->ax) || !finite(body->ay) || !finite(body->fx) || !finite(body->fy))
-            return "a body has a number that is not finite";
-        for (const Satellite *s : body->orbiters) {
-            if (s->orbitBody != body || s->targetBody)
-                return "an orbiter's pointers disagree with its body";
-            ++listed[s];
+
+    std::string fault()
+    {
+        std::fill(listed.begin(), listed.end(), 0);
+        for (const Satellite *s : scene.freeSatellites) {
+            if (s->orbitBody)
+                return "a satellite in freeSatellites has an orbitBody";
+            if (!count(s))
+                return "freeSatellites holds a satellite the scene does not know";
         }
+        for (const Body *body : scene.bodies) {
+            for (float value : {body->x, body->y, body->vx, body->vy, body->ax, body->ay, body->fx,
+                                body->fy})
+                if (!finite(value))
+                    return "a body has a number that is not finite";
+            for (const Satellite *s : body->orbiters) {
+                if (s->orbitBody != body || s->targetBody)
+                    return "an orbiter's pointers disagree with its body";
+                if (!count(s))
+                    return "an orbiters list holds a satellite the scene does not know";
+            }
+        }
+        for (int k = 0; k < scene.satellites.count(); ++k) {
+            const Satellite *s = scene.satellites.at(k);
+            if (listed[k] != 1)
+                return "satellite " + std::to_string(k) + " stands in " + std::to_string(listed[k])
+                       + " lists";
+            for (float value : {s->angle, s->angularSpeed, s->targetAngularSpeed, s->angularAccel,
+                                s->x, s->y, s->vx, s->vy, s->wantVx, s->wantVy})
+                if (!finite(value))
+                    return "a satellite has a number that is not finite";
+            if (s->orbitBody && !(s->angle >= 0.0f && s->angle <= 360.0f))
+                return "an orbiting satellite's angle left 0..360";
+        }
+        return {};
     }
-    for (const Satellite *s : scene.satellites) {
-        if (listed[s] != 1)
-            return "a satellite stands in " + std::to_string(listed[s]) + " lists";
-        for (float value : {s->angle, s->angularSpeed, s->targetAngularSpeed, s->angularAccel, s->x,
-                            s->y, s->vx, s->vy, s->wantVx, s->wantVy})
-            if (!finite(value))
-                return "a satellite has a number that is not finite";
-        if (s->orbitBody && !(s->angle >= 0.0f && s->angle <= 360.0f))
-            return "an orbiting satellite's angle left 0..360";
+
+private:
+    bool count(const Satellite *s)
+    {
+        const auto found = index.find(s);
+        if (found == index.end())
+            return false;
+        ++listed[found->second];
+        return true;
     }
-    if (listed.size() != size_t(scene.satellites.count()))
-        return "a list holds a satellite the scene does not know";
-    return {};
-}
+
+    const OrbitScene &scene;
+    std::unordered_map<const Satellite *, int> index;
+    std::vector<int> listed;
+};
 
 }  // namespace
 
 TEST_F(LongRunTest, HundredThousandStepsKeepTheWorldConsistent)
 {
     OrbitScene scene(1920, 1080);
-    int orbiting = 0;
+    WorldChecker checker(scene);
     for (int step = 0; step < 100000; ++step) {
         if (step % 20 == 0)
             scene.dispatchTick();
         scene.step();
-        const std::string fault = checkWorld(scene);
+        const std::string fault = checker.fault();
         ASSERT_TRUE(fault.empty()) << fault << " after step " << step;
-        if (step == 99999)
-            orbiting = 173 - scene.freeSatellites.count();
     }
-    // The world is alive: most satellites have been caught by their bodies by now.
-    EXPECT_GT(orbiting, 100);
-    ASSERT_EQ(scene.satellites.count(), 173);
-    ASSERT_EQ(scene.bodies.count(), 50);
+    // The world is alive: most satellites are circling a body by now.
+    EXPECT_GT(173 - scene.freeSatellites.count(), 100);
+    EXPECT_EQ(scene.satellites.count(), 173);
+    EXPECT_EQ(scene.bodies.count(), 50);
 }

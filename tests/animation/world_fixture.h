@@ -12,12 +12,20 @@
 #include <vector>
 
 // Building a scene compiles a display list, so every world test runs with a current context.
+// One context serves the whole process and is never torn down: the driver then stays loaded
+// until exit, and what it keeps is still reachable when the leak checker looks.
 class GlTest : public ::testing::Test
 {
 protected:
+    static OffscreenContext &sharedContext()
+    {
+        static OffscreenContext *const context = new OffscreenContext(16, 16);
+        return *context;
+    }
+
     void SetUp() override { ASSERT_TRUE(context.isValid()) << context.error(); }
 
-    OffscreenContext context{16, 16};
+    OffscreenContext &context = sharedContext();
 };
 
 // A plain scene that the test populates by hand. The scene deletes the bodies; the satellites
