@@ -3,6 +3,7 @@
 #include "offscreen_context.h"
 #include "orbit_scene.h"
 #include "png_writer.h"
+#include "resident_libraries.h"
 
 #include <GL/gl.h>
 
@@ -23,6 +24,7 @@ std::vector<std::uint8_t> renderSnapshot(int steps, int width, int height, std::
         error = "no offscreen OpenGL context: " + context.error();
         return {};
     }
+    keepLoadedLibrariesResident();
     std::vector<std::uint8_t> pixels;
     {
         OrbitScene scene(width, height);

@@ -5,6 +5,7 @@
 
 #include "frame_clock.h"
 #include "glx_window_context.h"
+#include "resident_libraries.h"
 #include "termination_signals.h"
 
 #include <GL/gl.h>
@@ -115,6 +116,7 @@ int X11Saver::run()
                      context.isValid() ? "the X server refused the OpenGL context" : context.errorText().c_str());
         return 1;
     }
+    keepLoadedLibrariesResident();
     std::unique_ptr<Scene> scene(new OrbitScene(width, height));
 
     FrameClock clock(FrameClock::Clock::now());

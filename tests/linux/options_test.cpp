@@ -15,6 +15,19 @@ struct GoodCase
     int steps;
 };
 
+std::string joined(const std::vector<std::string> &args, const char *xscreensaverWindow)
+{
+    std::string text = xscreensaverWindow ? std::string("XSCREENSAVER_WINDOW=") + xscreensaverWindow : "";
+    for (const std::string &arg : args)
+        text += (text.empty() ? "" : " ") + arg;
+    return text.empty() ? "(nothing)" : text;
+}
+
+void PrintTo(const GoodCase &c, std::ostream *out)
+{
+    *out << joined(c.args, c.xscreensaverWindow);
+}
+
 class GoodCommandLine : public testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodCommandLine, GivesTheModeAndValues)
@@ -58,6 +71,11 @@ struct BadCase
     const char *xscreensaverWindow;
     const char *named;  // what the message must name
 };
+
+void PrintTo(const BadCase &c, std::ostream *out)
+{
+    *out << joined(c.args, c.xscreensaverWindow);
+}
 
 class BadCommandLine : public testing::TestWithParam<BadCase> {};
 
