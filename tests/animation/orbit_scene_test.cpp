@@ -100,8 +100,10 @@ TEST_F(OrbitSceneTest, MassIsRoundedToFloatOnceFromTheDoubleProduct)
         EXPECT_EQ(scene.bodies.at(0)->radius, float(c.radius));
         EXPECT_EQ(scene.bodies.at(0)->mass, c.mass);
     }
-    // For 13 a single-precision product would be one float higher.
-    EXPECT_EQ(169.0f * 3.14f, std::nextafter(float(169 * 3.14), 1000.0f));
+    // For 13 a single-precision product would be one float higher. The product of two floats is
+    // exact in double, so rounding it once gives the single-precision result on any FPU.
+    const float singleProduct = float(double(169.0f) * double(3.14f));
+    EXPECT_EQ(singleProduct, std::nextafter(float(169 * 3.14), 1000.0f));
 }
 
 TEST_F(OrbitSceneTest, ZeroSizeSpawnsOnAHundredPixelSquareAndKeepsTheZero)
