@@ -2,8 +2,8 @@
 // own exception frame handles. The fault comes from a message-only window of this program: its
 // timer message is fetched and dispatched by the saver's loop, so the exception rises inside the
 // running mode. ORRERY_E2E_FILTER_ANSWER picks the platform's first answer (the top-level filter
-// is what UnhandledExceptionFilter consults): "execute", "search" or "continue". Later questions
-// are answered "execute", so a search ends in the platform's outermost frame. What happens is
+// is what UnhandledExceptionFilter consults): "execute", "search" or "continue"; any later
+// question is answered "execute". What happens is
 // printed on stderr; SystemParametersInfoW is watched for SPI_SETSCREENSAVERRUNNING.
 #include "import_hook.h"
 #include "saver_main.h"
