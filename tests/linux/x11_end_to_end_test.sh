@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The saver on a private Xvfb server, driven with xdotool.
 #   x11_end_to_end_test.sh SCENARIO ORRERY X11_PROBE
-# Exits 77 (skipped) when Xvfb or xdotool is missing. Everything it starts it ends by PID.
+# Exits 77 (skipped) when Xvfb, xdotool or xwininfo is missing. Everything it starts it ends by PID.
 set -u
 scenario=$1
 orrery=$2
 probe=$3
 
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing: skipped"; exit 77; }
+for tool in Xvfb xdotool xwininfo; do
+    command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+done
 
 tmp=$(mktemp -d)
 pids=()
@@ -182,6 +184,24 @@ host-window-id)
     grep -q "0x7ffff0" "$tmp/bad.err" || fail "unknown window id: $(cat "$tmp/bad.err")"
     kill -TERM "$host"
     expect_exit "$host" 0
+    ;;
+host-visual)
+    # A host window whose visual GLX cannot double-buffer: the saver draws into a child covering it.
+    "$probe" single-buffered-host >"$tmp/host-id" &
+    pids+=($!)
+    for _ in $(seq 50); do
+        [[ -s "$tmp/host-id" ]] && break
+        sleep 0.1
+    done
+    window=$(cat "$tmp/host-id")
+    [[ -n "$window" ]] || fail "no single-buffered visual to test with"
+    start_orrery hack --window-id "$window"
+    sleep 3
+    expect_running "$hack" 0
+    expect_picture 100 100 600 400
+    xwininfo -children -id "$window" | grep -q '^ *1 child:' || fail "the saver made no child window: $(xwininfo -children -id "$window")"
+    kill -TERM "$hack"
+    expect_exit "$hack" 0
     ;;
 *)
     fail "unknown scenario"

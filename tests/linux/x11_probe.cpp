@@ -2,8 +2,14 @@
 //   x11_probe delete WINDOW        sends WM_DELETE_WINDOW, as a window manager's close does
 //   x11_probe pixels X Y W H       prints "WHITE BLACK OTHER" pixel counts of that root area
 //   x11_probe window WINDOW        prints "X Y W H" of a window, in root coordinates
+//   x11_probe single-buffered-host makes a 600 x 400 window at (100, 100) whose visual is
+//                                  TrueColor but not double-buffered for GLX, prints its id and
+//                                  keeps it until killed
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,16 +70,54 @@ int windowGeometry(Display *display, Window window)
     return 0;
 }
 
+int singleBufferedHost(Display *display)
+{
+    XVisualInfo wanted = {};
+    wanted.screen = DefaultScreen(display);
+    wanted.c_class = TrueColor;
+    wanted.depth = 24;
+    int count = 0;
+    XVisualInfo *visuals = XGetVisualInfo(display, VisualScreenMask | VisualClassMask | VisualDepthMask, &wanted, &count);
+    XVisualInfo *chosen = nullptr;
+    for (int i = 0; i < count && !chosen; ++i) {
+        int doubleBuffered = 1;
+        glXGetConfig(display, &visuals[i], GLX_DOUBLEBUFFER, &doubleBuffered);
+        if (!doubleBuffered)
+            chosen = &visuals[i];
+    }
+    if (!chosen)
+        return 1;
+    Window root = DefaultRootWindow(display);
+    XSetWindowAttributes attributes = {};
+    attributes.colormap = XCreateColormap(display, root, chosen->visual, AllocNone);
+    attributes.background_pixel = 0x0000ff;
+    attributes.border_pixel = 0;
+    attributes.override_redirect = True;
+    Window window = XCreateWindow(display, root, 100, 100, 600, 400, 0, chosen->depth, InputOutput, chosen->visual,
+                                  CWColormap | CWBackPixel | CWBorderPixel | CWOverrideRedirect, &attributes);
+    XFree(visuals);
+    XMapWindow(display, window);
+    XSync(display, False);
+    std::printf("0x%lx\n", window);
+    std::fflush(stdout);
+    for (;;)
+        pause();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     Display *display = XOpenDisplay(nullptr);
-    if (!display || argc < 3)
+    if (!display || argc < 2)
         return 2;
     XSetErrorHandler(ignoreErrors);
     int result = 2;
-    if (std::strcmp(argv[1], "delete") == 0)
+    if (std::strcmp(argv[1], "single-buffered-host") == 0)
+        result = singleBufferedHost(display);
+    else if (argc < 3)
+        result = 2;
+    else if (std::strcmp(argv[1], "delete") == 0)
         result = sendDelete(display, std::strtoul(argv[2], nullptr, 0));
     else if (std::strcmp(argv[1], "window") == 0)
         result = windowGeometry(display, std::strtoul(argv[2], nullptr, 0));
