@@ -19,6 +19,8 @@ add_executable(orrery WIN32
     ${PROJECT_SOURCE_DIR}/resources/orrery.rc
 )
 target_link_libraries(orrery PRIVATE orrery_saver)
+# What users copy onto their machine carries no symbol table.
+target_link_options(orrery PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
 set_target_properties(orrery PROPERTIES
     OUTPUT_NAME orrery
     SUFFIX .scr
