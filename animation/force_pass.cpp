@@ -86,12 +86,13 @@ void Scene::applyForces()
         Body *p = bodies.at(i);
         pushFromWalls(p, width, height);
 
+        const double px = p->x;  // forces move nothing during the pass
         for (int j = i + 1; j < bodies.count(); ++j) {
             Body *q = bodies.at(j);
             // More than 200 pixels apart in x alone is out of range whatever dy is; most pairs
             // end here, before the rest of the arithmetic.
-            const double rawDx = double(q->x) - p->x;
-            if (rawDx > 200.0 || rawDx < -200.0)
+            const double rawDx = double(q->x) - px;
+            if (std::fabs(rawDx) > 200.0)
                 continue;
             repelPair(p, q, rawDx);
         }
