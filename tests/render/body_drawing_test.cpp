@@ -7,6 +7,15 @@
 
 namespace {
 
+constexpr double pi = 3.14159265358979323846;
+
+double distanceFromCentre(int x, int y)
+{
+    return std::hypot(x + 0.5 - 100, y + 0.5 - 100);
+}
+
+}  // namespace
+
 struct RingCase
 {
     float radius;
@@ -38,16 +47,9 @@ protected:
             for (int x = 0; x < frame.width; ++x)
                 sum += frame.red(x, y) / 255.0;
         }
-        return sum / (2 * M_PI * radius);
+        return sum / (2 * pi * radius);
     }
 };
-
-double distanceFromCentre(int x, int y)
-{
-    return std::hypot(x + 0.5 - 100, y + 0.5 - 100);
-}
-
-}  // namespace
 
 TEST_P(BodyDrawingTest, OutlinesTheBodyWithAnAntialiasedWhiteRing)
 {
@@ -76,7 +78,7 @@ TEST_P(BodyDrawingTest, OutlinesTheBodyWithAnAntialiasedWhiteRing)
 
     // The outline is closed: every ray from the centre crosses a bright pixel near the radius.
     for (int degrees = 0; degrees < 360; degrees += 5) {
-        const double a = degrees * M_PI / 180;
+        const double a = degrees * pi / 180;
         int brightest = 0;
         for (double r = c.radius - 2; r <= c.radius + 2; r += 0.25) {
             const int x = static_cast<int>(std::floor(100 + r * std::cos(a)));

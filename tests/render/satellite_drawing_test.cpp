@@ -4,8 +4,6 @@
 #include <ostream>
 #include <string>
 
-namespace {
-
 struct OrbitCase
 {
     float bodyRadius;
@@ -38,8 +36,6 @@ void PrintTo(const FreeCase &c, std::ostream *out)
 class FreeSatelliteTest : public RenderTest, public ::testing::WithParamInterface<FreeCase>
 {
 };
-
-}  // namespace
 
 TEST_P(OrbitingSatelliteTest, DrawsAWhiteDotOnTheOrbitAtItsAngle)
 {
