@@ -93,6 +93,7 @@ void Body::spaceOrbiters()
         return;
     }
 
+    // Whole degrees: seven orbiters are spaced 51 apart, not 51.43.
     const float spacing = float(360 / n);
     qSort(orbiters.begin(), orbiters.end(), angleLess);
 
