@@ -81,6 +81,14 @@ class Session:
 
 
 def harness_prefix(state_dir):
+    """A ready prefix to copy: the harness's cached template, else the running harness's prefix."""
+    harness = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'wine', 'harness')
+    if os.path.exists(harness):
+        made = subprocess.run([harness, 'template'], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              stdin=subprocess.DEVNULL, text=True, timeout=170)
+        lines = made.stdout.strip().splitlines()
+        if made.returncode == 0 and lines and os.path.isdir(os.path.join(lines[-1], 'drive_c')):
+            return lines[-1]
     env_file = os.path.join(state_dir, 'env')
     if not os.path.exists(env_file):
         return None
