@@ -104,13 +104,6 @@ def harness_prefix(state_dir):
     return None
 
 
-def free_display():
-    for number in range(140, 240):
-        if not os.path.exists('/tmp/.X11-unix/X%d' % number) and not os.path.exists('/tmp/.X%d-lock' % number):
-            return number
-    raise RuntimeError('no free X display number')
-
-
 def session_start(options):
     session = Session(options)
     if session.state:
@@ -118,16 +111,21 @@ def session_start(options):
         session = Session(options)
     os.makedirs(options.session, exist_ok=True)
 
-    number = free_display()
-    xvfb = subprocess.Popen(['Xvfb', ':%d' % number, '-screen', '0', '%dx%dx24' % SCREEN, '-nolisten', 'tcp'],
+    # Xvfb picks a free display itself and writes its number to the pipe, so that sessions of
+    # several build directories can start side by side.
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0', '%dx%dx24' % SCREEN,
+                             '-nolisten', 'tcp'], pass_fds=[write_end], stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-    session.state = {'display': ':%d' % number, 'xvfb': xvfb.pid,
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        number = pipe.readline().strip()
+    if not number.isdigit():
+        print('Xvfb did not start')
+        return 1
+    session.state = {'display': ':' + number, 'xvfb': xvfb.pid,
                      'prefix': os.path.join(options.session, 'prefix')}
     session.save()
-    for _ in range(100):
-        if os.path.exists('/tmp/.X11-unix/X%d' % number):
-            break
-        time.sleep(0.05)
 
     if os.path.exists(session.prefix):
         shutil.rmtree(session.prefix)
