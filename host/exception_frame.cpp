@@ -58,12 +58,14 @@ asm(
     "    .cfi_def_cfa %esp, 4\n"
     "    ret\n"
     // Entered from the handler routine with esp = the record and ebp = the frame pointer above.
-    // RtlUnwind has made the record the head of the chain again; set it once more so that the
-    // handler runs under this frame whatever the dispatcher left behind.
+    // As in a compiled __except block, the handler runs outside this frame: the chain is set to
+    // what it was before the guarded call (whatever the dispatcher left at fs:[0]), so that an
+    // exception in the handler goes to the frames outside instead of back here.
     "    .cfi_def_cfa %ebp, 8\n"
     ".globl _orrery_frame_landing\n"
     "_orrery_frame_landing:\n"
-    "    movl %esp, %fs:0\n"
+    "    movl (%esp), %ecx\n"
+    "    movl %ecx, %fs:0\n"
     "    call *16(%ebp)\n"
     "    jmp orrery_frame_leave\n"
     "    .cfi_endproc\n");
