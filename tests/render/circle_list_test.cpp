@@ -41,7 +41,7 @@ std::vector<std::vector<Segment>> replayCircleList()
 
 using CircleListTest = RenderTest;
 
-TEST_F(CircleListTest, StartsWithAClosedLoopOf32VerticesEveryFifthRadian)
+TEST_F(CircleListTest, StartsWithAClosedLoopOf32VerticesAFifthOfARadianApart)
 {
     Scene scene(size, size);
     const auto chains = replayCircleList();
