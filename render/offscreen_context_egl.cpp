@@ -72,7 +72,8 @@ OffscreenContext::~OffscreenContext()
         eglDestroyContext(impl->display, impl->context);
     if (impl->surface != EGL_NO_SURFACE)
         eglDestroySurface(impl->display, impl->surface);
-    eglTerminate(impl->display);
+    // The display is the process's one surfaceless display and stays initialised: terminating it
+    // would unload Mesa's driver, only for the next context to load it again.
     eglReleaseThread();
 }
 
