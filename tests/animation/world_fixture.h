@@ -12,15 +12,15 @@
 #include <vector>
 
 // Building a scene compiles a display list, so every world test runs with a current context.
-// One context serves the whole process and is never torn down: the driver then stays loaded
-// until exit, and what it keeps is still reachable when the leak checker looks.
+// One context serves the whole process and is released at exit: a context left current when
+// the process ends can crash Mesa's exit under Wine.
 class GlTest : public ::testing::Test
 {
 protected:
     static OffscreenContext &sharedContext()
     {
-        static OffscreenContext *const context = new OffscreenContext(16, 16);
-        return *context;
+        static OffscreenContext context(16, 16);
+        return context;
     }
 
     void SetUp() override { ASSERT_TRUE(context.isValid()) << context.error(); }
