@@ -103,6 +103,9 @@ TEST_F(GoldenTraceTest, LongRunKeepsEveryBit)
 {
 #if defined(__GLIBC__)
     const std::uint64_t expected = 0xad6a29eae01eb33bull;
+#elif defined(_WIN32)
+    // The 32-bit build under Wine: msvcrt's rand() and maths, x87 arithmetic.
+    const std::uint64_t expected = 0xe779b6af2add9b8eull;
 #else
     GTEST_SKIP() << "no trace recorded for this C library";
     const std::uint64_t expected = 0;
