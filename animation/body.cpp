@@ -15,12 +15,6 @@ Body::Body()
 // The orbiters belong to the scene; only the list goes with the body.
 Body::~Body() = default;
 
-void Body::addForce(float forceX, float forceY)
-{
-    fx += forceX;
-    fy += forceY;
-}
-
 void Body::attach(Satellite *satellite)
 {
     orbiters.append(satellite);

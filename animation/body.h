@@ -18,7 +18,11 @@ public:
     Body();
     ~Body();
 
-    void addForce(float forceX, float forceY);
+    void addForce(float forceX, float forceY)  // inline: the force pass calls it per pair
+    {
+        fx += forceX;
+        fy += forceY;
+    }
     void attach(Satellite *satellite);
     void detach(Satellite *satellite);
     void step();
