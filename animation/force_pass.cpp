@@ -112,11 +112,12 @@ public:
     static const int batchSize = 64;
 
     NearbyBodies(const QList<Body *> &bodies, int first, int last)
-        : first(first), last(last), nearColumns(), nearRows(), lost(0)
+        : first(first), last(last), members(0), nearColumns(), nearRows(), lost(0)
     {
         for (int j = first; j < last; ++j) {
             const Body *q = bodies.at(j);
             const std::uint64_t bit = std::uint64_t(1) << (j - first);
+            members |= bit;
             columnOf[j - first] = cellOf(q->x);
             rowOf[j - first] = cellOf(q->y);
             if (columnOf[j - first] == lostCell || rowOf[j - first] == lostCell)
@@ -136,7 +137,7 @@ public:
         const int column = inBatch ? columnOf[i - first] : cellOf(p->x);
         const int row = inBatch ? rowOf[i - first] : cellOf(p->y);
         if (column == lostCell || row == lostCell)
-            return ~std::uint64_t(0);
+            return members;
         return (nearColumns[column + reach] & nearRows[row + reach]) | lost;
     }
 
@@ -169,6 +170,7 @@ private:
 
     int first;
     int last;
+    std::uint64_t members;  // one bit for each body of the batch
     int columnOf[batchSize];
     int rowOf[batchSize];
     std::uint64_t nearColumns[cellCount + 2 * reach];
