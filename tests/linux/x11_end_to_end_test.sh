@@ -44,14 +44,19 @@ start_orrery() {
     printf -v "$name" '%s' "$pid"
 }
 
-# wait_for_window: prints the id of the window titled Orrery once it is mapped.
+# wait_for_window: prints the id of the window titled Orrery once it is mapped. A loaded
+# machine can take a while to bring up the first software-rendered frame, hence the long limit.
 wait_for_window() {
     local id
-    for _ in $(seq 200); do
+    for _ in $(seq 400); do
         id=$(xdotool search --onlyvisible --name '^Orrery$' 2>/dev/null | head -n1)
         [[ -n "$id" ]] && { echo "$id"; return 0; }
         sleep 0.1
     done
+    # Say why, for the log: did the saver end, and what did it print?
+    local state=ended
+    kill -0 "${saver:-0}" 2>/dev/null && state=running
+    echo "no window after 40 s; the saver has $state; it printed: $(cat "$tmp"/*.err 2>/dev/null)" >&2
     return 1
 }
 
