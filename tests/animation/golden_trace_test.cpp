@@ -102,7 +102,9 @@ std::uint64_t traceOfLongRun()
 TEST_F(GoldenTraceTest, LongRunKeepsEveryBit)
 {
 #if defined(__GLIBC__)
-    const std::uint64_t expected = 0xad6a29eae01eb33bull;
+    // With every rounding to float in place: a compiler that drops one (GCC 12's SLP
+    // vectoriser did, in the drag of Body::step) gives another trace.
+    const std::uint64_t expected = 0x918854a8842254aeull;
 #elif defined(_WIN32)
     // The 32-bit build under Wine: msvcrt's rand() and maths, x87 arithmetic.
     const std::uint64_t expected = 0xe779b6af2add9b8eull;
