@@ -121,8 +121,3 @@ void Body::spaceOrbiters()
     for (int i = 0; i < orbiters.count(); ++i)
         orbiters.at(i)->step();
 }
-
-bool angleLess(const Satellite *a, const Satellite *b)
-{
-    return a->angle < b->angle;
-}

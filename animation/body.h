@@ -1,9 +1,9 @@
 #ifndef ORRERY_BODY_H
 #define ORRERY_BODY_H
 
-#include <QList>
+#include "satellite.h"
 
-class Satellite;
+#include <QList>
 
 // The tuning of the force pass; only Scene::applyForces reads them.
 extern const float repulsionConstant;
@@ -47,7 +47,11 @@ private:
     void spaceOrbiters();
 };
 
-// Orders orbiters by angle for the orbit sort; equal angles compare false.
-bool angleLess(const Satellite *a, const Satellite *b);
+// Orders orbiters by angle for the orbit sort; equal angles compare false. Inline, so that
+// the order check that comes before the sort costs no calls.
+inline bool angleLess(const Satellite *a, const Satellite *b)
+{
+    return a->angle < b->angle;
+}
 
 #endif
