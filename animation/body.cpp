@@ -66,15 +66,6 @@ void Body::step()
     spaceOrbiters();
 }
 
-// True when every orbiter's angle is strictly less than the next one's.
-static bool inStrictAngleOrder(const QList<Satellite *> &orbiters)
-{
-    for (int i = 0; i + 1 < orbiters.count(); ++i)
-        if (!angleLess(orbiters.at(i), orbiters.at(i + 1)))
-            return false;
-    return true;
-}
-
 // Gives every orbiter a target speed that slows it down when it closes in on the one ahead,
 // so that the orbiters drift apart to an even spacing, then steps them.
 void Body::spaceOrbiters()
@@ -98,11 +89,8 @@ void Body::spaceOrbiters()
 
     // Whole degrees: seven orbiters are spaced 51 apart, not 51.43.
     const float spacing = float(360 / n);
-    // From one step to the next the orbiters mostly keep their order. A list in strictly
-    // ascending order is the one order any sort gives it, so the sort is spared then; with
-    // equal angles it runs, as it alone decides their order.
-    if (!inStrictAngleOrder(orbiters))
-        qSort(orbiters.begin(), orbiters.end(), angleLess);
+    // Unstable: orbiters at the same angle may come out in either order.
+    qSort(orbiters.begin(), orbiters.end(), angleLess);
 
     for (int i = 0; i < n; ++i) {
         Satellite *current = orbiters.at(i);

@@ -48,7 +48,7 @@ private:
 };
 
 // Orders orbiters by angle for the orbit sort; equal angles compare false. Inline, so that
-// the order check that comes before the sort costs no calls.
+// the comparisons of the sort are no calls.
 inline bool angleLess(const Satellite *a, const Satellite *b)
 {
     return a->angle < b->angle;

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,8 @@ public:
     {
         if (!context.isValid())
             return;
+        // Every repetition starts from the saver's own first layout, so repetitions compare.
+        std::srand(1);
         const std::uint64_t before = allocationCount();
         scene.reset(new OrbitScene(1920, 1080));
         buildAllocations = allocationCount() - before;
