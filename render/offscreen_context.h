@@ -2,13 +2,12 @@
 #define ORRERY_OFFSCREEN_CONTEXT_H
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 // An RGBA OpenGL context with a width x height colour buffer and no window, current on the
 // calling thread from construction to destruction. Used by the snapshot mode, the tests and
-// the benchmarks. Each windowing system implements it in a file of its own.
+// the benchmarks. Each windowing system supplies create() and destroy() in a file of its own.
 class OffscreenContext
 {
 public:
@@ -27,10 +26,18 @@ public:
     // The colour buffer after glFinish, bottom row first, 4 bytes (RGBA) per pixel.
     std::vector<std::uint8_t> readPixels() const;
 
-    struct Impl;
+    struct Platform;  // the windowing system's handles
 
 private:
-    std::unique_ptr<Impl> impl;
+    // Makes the context and makes it current; on failure sets `failure` and may leave
+    // `platform` partly made, for destroy() to release.
+    void create();
+    void destroy();
+
+    int bufferWidth;
+    int bufferHeight;
+    std::string failure;
+    Platform *platform = nullptr;
 };
 
 #endif

@@ -4,35 +4,30 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <GL/gl.h>
 
-struct OffscreenContext::Impl
+struct OffscreenContext::Platform
 {
-    int width = 0;
-    int height = 0;
-    std::string error;
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLSurface surface = EGL_NO_SURFACE;
     EGLContext context = EGL_NO_CONTEXT;
 };
 
-OffscreenContext::OffscreenContext(int width, int height) : impl(new Impl)
+void OffscreenContext::create()
 {
-    impl->width = width;
-    impl->height = height;
+    platform = new Platform;
 
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) {
-        impl->error = "EGL has no eglGetPlatformDisplayEXT";
+        failure = "EGL has no eglGetPlatformDisplayEXT";
         return;
     }
-    impl->display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (impl->display == EGL_NO_DISPLAY || !eglInitialize(impl->display, nullptr, nullptr)) {
-        impl->error = "cannot initialise Mesa's surfaceless EGL platform";
-        impl->display = EGL_NO_DISPLAY;
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+        failure = "cannot initialise Mesa's surfaceless EGL platform";
         return;
     }
+    platform->display = display;
 
     const EGLint configAttributes[] = {
         EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
@@ -42,68 +37,41 @@ OffscreenContext::OffscreenContext(int width, int height) : impl(new Impl)
     };
     EGLConfig config = nullptr;
     EGLint configCount = 0;
-    if (!eglChooseConfig(impl->display, configAttributes, &config, 1, &configCount) || configCount < 1) {
-        impl->error = "no RGBA pbuffer configuration for desktop OpenGL";
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &configCount) || configCount < 1) {
+        failure = "no RGBA pbuffer configuration for desktop OpenGL";
         return;
     }
 
-    const EGLint surfaceAttributes[] = { EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE };
-    impl->surface = eglCreatePbufferSurface(impl->display, config, surfaceAttributes);
-    if (impl->surface == EGL_NO_SURFACE) {
-        impl->error = "cannot create a pbuffer of that size";
+    const EGLint surfaceAttributes[] = { EGL_WIDTH, bufferWidth, EGL_HEIGHT, bufferHeight, EGL_NONE };
+    platform->surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
+    if (platform->surface == EGL_NO_SURFACE) {
+        failure = "cannot create a pbuffer of that size";
         return;
     }
 
     eglBindAPI(EGL_OPENGL_API);
-    impl->context = eglCreateContext(impl->display, config, EGL_NO_CONTEXT, nullptr);
-    if (impl->context == EGL_NO_CONTEXT
-        || !eglMakeCurrent(impl->display, impl->surface, impl->surface, impl->context)) {
-        impl->error = "cannot create or make current an OpenGL context";
+    platform->context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+    if (platform->context == EGL_NO_CONTEXT
+        || !eglMakeCurrent(display, platform->surface, platform->surface, platform->context)) {
+        failure = "cannot create or make current an OpenGL context";
         return;
     }
 }
 
-OffscreenContext::~OffscreenContext()
+void OffscreenContext::destroy()
 {
-    if (impl->display == EGL_NO_DISPLAY)
+    if (!platform)
         return;
-    eglMakeCurrent(impl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (impl->context != EGL_NO_CONTEXT)
-        eglDestroyContext(impl->display, impl->context);
-    if (impl->surface != EGL_NO_SURFACE)
-        eglDestroySurface(impl->display, impl->surface);
-    // The display is the process's one surfaceless display and stays initialised: terminating it
-    // would unload Mesa's driver, only for the next context to load it again.
-    eglReleaseThread();
-}
-
-bool OffscreenContext::isValid() const
-{
-    return impl->error.empty();
-}
-
-const std::string &OffscreenContext::error() const
-{
-    return impl->error;
-}
-
-int OffscreenContext::width() const
-{
-    return impl->width;
-}
-
-int OffscreenContext::height() const
-{
-    return impl->height;
-}
-
-std::vector<std::uint8_t> OffscreenContext::readPixels() const
-{
-    std::vector<std::uint8_t> pixels(static_cast<size_t>(impl->width) * impl->height * 4);
-    if (!isValid())
-        return pixels;
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, impl->width, impl->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    if (platform->display != EGL_NO_DISPLAY) {
+        eglMakeCurrent(platform->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (platform->context != EGL_NO_CONTEXT)
+            eglDestroyContext(platform->display, platform->context);
+        if (platform->surface != EGL_NO_SURFACE)
+            eglDestroySurface(platform->display, platform->surface);
+        // The display is the process's one surfaceless display and stays initialised:
+        // terminating it would unload Mesa's driver, only for the next context to load it again.
+        eglReleaseThread();
+    }
+    delete platform;
+    platform = nullptr;
 }

@@ -17,21 +17,17 @@ LRESULT CALLBACK offscreenWindowProc(HWND window, UINT message, WPARAM wParam, L
 
 } // namespace
 
-struct OffscreenContext::Impl
+struct OffscreenContext::Platform
 {
-    int width = 0;
-    int height = 0;
-    std::string error;
-
     HWND window = nullptr;
     HDC dc = nullptr;
     HGLRC context = nullptr;
-
-    bool create();
 };
 
-bool OffscreenContext::Impl::create()
+void OffscreenContext::create()
 {
+    platform = new Platform;
+
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW windowClass = {};
     windowClass.style = CS_OWNDC;
@@ -39,19 +35,19 @@ bool OffscreenContext::Impl::create()
     windowClass.hInstance = instance;
     windowClass.lpszClassName = windowClassName;
     if (!RegisterClassW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        error = "cannot register the window class of the hidden window";
-        return false;
+        failure = "cannot register the window class of the hidden window";
+        return;
     }
 
-    RECT frame = { 0, 0, width, height };
+    RECT frame = { 0, 0, bufferWidth, bufferHeight };
     AdjustWindowRect(&frame, WS_POPUP, FALSE);
-    window = CreateWindowExW(0, windowClassName, L"", WS_POPUP, 0, 0, frame.right - frame.left,
-                             frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
-    if (!window) {
-        error = "cannot create the hidden window (no display?)";
-        return false;
+    platform->window = CreateWindowExW(0, windowClassName, L"", WS_POPUP, 0, 0, frame.right - frame.left,
+                                       frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+    if (!platform->window) {
+        failure = "cannot create the hidden window (no display?)";
+        return;
     }
-    dc = GetDC(window);
+    platform->dc = GetDC(platform->window);
 
     PIXELFORMATDESCRIPTOR format = {};
     format.nSize = sizeof(format);
@@ -61,68 +57,29 @@ bool OffscreenContext::Impl::create()
     format.cColorBits = 24;
     format.cAlphaBits = 8;
     format.iLayerType = PFD_MAIN_PLANE;
-    int index = ChoosePixelFormat(dc, &format);
-    if (index == 0 || !SetPixelFormat(dc, index, &format)) {
-        error = "no RGBA pixel format for OpenGL on the hidden window";
-        return false;
-    }
-    context = wglCreateContext(dc);
-    if (!context || !wglMakeCurrent(dc, context)) {
-        error = "cannot create or make current an OpenGL context on the hidden window";
-        return false;
-    }
-    return true;
-}
-
-OffscreenContext::OffscreenContext(int width, int height) : impl(new Impl)
-{
-    impl->width = width;
-    impl->height = height;
-    if (width < 1 || height < 1) {
-        impl->error = "the colour buffer needs at least one pixel";
+    int index = ChoosePixelFormat(platform->dc, &format);
+    if (index == 0 || !SetPixelFormat(platform->dc, index, &format)) {
+        failure = "no RGBA pixel format for OpenGL on the hidden window";
         return;
     }
-    impl->create();
-}
-
-OffscreenContext::~OffscreenContext()
-{
-    wglMakeCurrent(nullptr, nullptr);
-    if (impl->context)
-        wglDeleteContext(impl->context);
-    if (impl->window) {
-        ReleaseDC(impl->window, impl->dc);
-        DestroyWindow(impl->window);
+    platform->context = wglCreateContext(platform->dc);
+    if (!platform->context || !wglMakeCurrent(platform->dc, platform->context)) {
+        failure = "cannot create or make current an OpenGL context on the hidden window";
+        return;
     }
 }
 
-bool OffscreenContext::isValid() const
+void OffscreenContext::destroy()
 {
-    return impl->error.empty();
-}
-
-const std::string &OffscreenContext::error() const
-{
-    return impl->error;
-}
-
-int OffscreenContext::width() const
-{
-    return impl->width;
-}
-
-int OffscreenContext::height() const
-{
-    return impl->height;
-}
-
-std::vector<std::uint8_t> OffscreenContext::readPixels() const
-{
-    std::vector<std::uint8_t> pixels(static_cast<size_t>(impl->width) * impl->height * 4);
-    if (!isValid())
-        return pixels;
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, impl->width, impl->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    if (!platform)
+        return;
+    wglMakeCurrent(nullptr, nullptr);
+    if (platform->context)
+        wglDeleteContext(platform->context);
+    if (platform->window) {
+        ReleaseDC(platform->window, platform->dc);
+        DestroyWindow(platform->window);
+    }
+    delete platform;
+    platform = nullptr;
 }
