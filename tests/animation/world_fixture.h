@@ -12,16 +12,30 @@
 #include <vector>
 
 // Building a scene compiles a display list, so every world test runs with a current context.
-// One context serves the whole process and is released at exit: a context left current when
-// the process ends can crash Mesa's exit under Wine.
+// One context serves the whole test run. It is released when the run ends, before main
+// returns: one still alive while the process exits can crash Mesa's exit under Wine.
+class SharedGlContext : public ::testing::Environment
+{
+public:
+    static OffscreenContext &get()
+    {
+        static SharedGlContext *const environment = static_cast<SharedGlContext *>(
+            ::testing::AddGlobalTestEnvironment(new SharedGlContext));
+        if (!environment->context)
+            environment->context.reset(new OffscreenContext(16, 16));
+        return *environment->context;
+    }
+
+    void TearDown() override { context.reset(); }
+
+private:
+    std::unique_ptr<OffscreenContext> context;
+};
+
 class GlTest : public ::testing::Test
 {
 protected:
-    static OffscreenContext &sharedContext()
-    {
-        static OffscreenContext context(16, 16);
-        return context;
-    }
+    static OffscreenContext &sharedContext() { return SharedGlContext::get(); }
 
     void SetUp() override { ASSERT_TRUE(context.isValid()) << context.error(); }
 
