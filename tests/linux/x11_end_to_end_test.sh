@@ -25,14 +25,30 @@ trap cleanup EXIT
 fail() { echo "FAIL ($scenario): $*"; exit 1; }
 
 # A free display: Xvfb picks the number itself and writes it to the given descriptor when ready.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    [[ -s "$tmp/display" ]] && break
-    sleep 0.1
-done
-[[ -s "$tmp/display" ]] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-export DISPLAY=":$(head -n1 "$tmp/display")"
+# When tests run side by side, a server of another test that is just ending can take the socket
+# of a display number it has already given up with it, so the new server is only used once a
+# client has really connected; otherwise it makes way for another.
+start_xvfb() {
+    local attempt pid
+    for attempt in 1 2 3; do
+        : >"$tmp/display"
+        Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+        pid=$!
+        pids+=("$pid")
+        for _ in $(seq 100); do
+            [[ -s "$tmp/display" ]] && break
+            sleep 0.1
+        done
+        [[ -s "$tmp/display" ]] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+        export DISPLAY=":$(head -n1 "$tmp/display")"
+        sleep 0.2
+        xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+        echo "display $DISPLAY took no client; starting another server (attempt $attempt)" >&2
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
+    fail "no Xvfb display would take a client"
+}
+start_xvfb
 unset XSCREENSAVER_WINDOW
 
 # start_orrery NAME ARGS...: starts orrery in the background; its PID goes to the variable NAME.
