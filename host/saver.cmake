@@ -21,6 +21,15 @@ add_executable(orrery WIN32
 target_link_libraries(orrery PRIVATE orrery_saver)
 # What users copy onto their machine carries no symbol table.
 target_link_options(orrery PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
+# QList's code (qlist.o, qarraydata.o) leaves itself only for qBadAlloc, which lives in qglobal.o;
+# that object would bring QSysInfo, logging, QString, QLocale, threads and settings: seven more
+# DLLs, four static initialisers and 5 MiB. Section garbage collection cannot drop them, since
+# each object's one unwind table keeps all its functions. qBadAlloc only throws std::bad_alloc, as
+# the C++ run-time's __throw_bad_alloc does: naming that at the link keeps qglobal.o out. The map
+# is for tests/windows, which would see qglobal.o come back in the size, the DLLs and the map.
+target_link_options(orrery PRIVATE
+    "LINKER:--defsym=__Z9qBadAllocv=__ZSt17__throw_bad_allocv"
+    "LINKER:-Map=${CMAKE_CURRENT_BINARY_DIR}/orrery.map")
 set_target_properties(orrery PROPERTIES
     OUTPUT_NAME orrery
     SUFFIX .scr

@@ -1,6 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
-# Fails when a Windows binary imports a DLL that a plain Windows installation does not have.
-#   cmake -D OBJDUMP=<objdump> (-D FILES=<a;b> | -D LIST=<file, one path a line>) -P check_imports.cmake
+# Fails when a Windows binary imports a DLL that a plain Windows installation does not have, or,
+# given EXACT, when its DLLs are not exactly those.
+#   cmake -D OBJDUMP=<objdump> (-D FILES=<a;b> | -D LIST=<file, one path a line>)
+#         [-D EXACT=<dll,dll,...>] -P check_imports.cmake
 set(system_dlls
     kernel32 user32 gdi32 opengl32 glu32 advapi32 comctl32 comdlg32 shell32 shlwapi ole32 oleaut32
     msvcrt imm32 winmm version mpr ws2_32 wsock32 netapi32 userenv rpcrt4 secur32 crypt32 uxtheme)
@@ -11,6 +13,9 @@ endif()
 if(NOT FILES)
     message(FATAL_ERROR "no binaries to check")
 endif()
+# Commas, as a semicolon would split the -D argument on the test's command line.
+string(TOLOWER "${EXACT}" exact)
+string(REPLACE "," ";" exact "${exact}")
 
 set(faults)
 foreach(binary IN LISTS FILES)
@@ -26,14 +31,23 @@ foreach(binary IN LISTS FILES)
     endif()
     string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
     set(names)
+    set(bases)
     foreach(line IN LISTS imports)
         string(REGEX REPLACE "DLL Name: *" "" dll "${line}")
         string(STRIP "${dll}" dll)
         list(APPEND names ${dll})
         string(TOLOWER "${dll}" lower)
         string(REGEX REPLACE "[.]dll$" "" base "${lower}")
-        if(NOT base IN_LIST system_dlls)
+        if(exact AND NOT base IN_LIST exact)
+            list(APPEND faults "${name} imports ${dll}, not one of ${EXACT}")
+        elseif(NOT exact AND NOT base IN_LIST system_dlls)
             list(APPEND faults "${name} imports ${dll}, not a system DLL")
+        endif()
+        list(APPEND bases ${base})
+    endforeach()
+    foreach(wanted IN LISTS exact)
+        if(NOT wanted IN_LIST bases)
+            list(APPEND faults "${name} does not import ${wanted}")
         endif()
     endforeach()
     list(JOIN names " " names)
