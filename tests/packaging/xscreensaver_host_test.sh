@@ -104,7 +104,8 @@ pids+=("$daemon")
 await 20 as_user xscreensaver-command -version >/dev/null 2>&1 ||
     fail "the daemon does not answer: $(cat "$tmp/daemon.log")"
 
-hack_pid() { pgrep -u "$user" -x orrery; }
+# The running orrery of the test user; an ended one its parent has not reaped yet does not count.
+hack_pid() { ps -u "$user" -o pid=,stat=,comm= | awk '$3 == "orrery" && $2 !~ /^Z/ { print $1; f = 1 } END { exit !f }'; }
 as_user xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate failed"
 await 20 hack_pid >/dev/null || fail "the daemon started no orrery: $(cat "$tmp/daemon.log")"
 
@@ -132,5 +133,5 @@ changed=$(compare -metric AE "$tmp/first.png" "$tmp/second.png" null: 2>&1)
 
 as_user xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
 no_hack() { ! hack_pid >/dev/null; }
-await 2 no_hack || fail "orrery still runs 2 s after deactivation: $(hack_pid | tr '\n' ' ')"
+await 2 no_hack || fail "orrery still runs 2 s after deactivation: $(ps -o pid,stat,etime,args -u "$user")"
 echo "passed: picture $(cat "$tmp/first.counts") (black share, white pixels), $changed pixels changed in 1 s"
