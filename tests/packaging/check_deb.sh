@@ -81,6 +81,10 @@ readelf -S "$program" | grep -q '\.symtab' && fail "the packaged program is not 
 head -n1 "$root/usr/share/doc/orrery/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "copyright is not in Debian's machine-readable format"
 
+# A new project version needs its entry at the top of packaging/linux/changelog.
+top=$(zcat "$root/usr/share/doc/orrery/changelog.gz" | head -n1)
+[[ $top == "orrery ($version) "* ]] || fail "changelog's newest entry is '$top', not version $version"
+
 lintian --fail-on error,warning "$deb" >"$tmp/lintian.txt" 2>&1 ||
     fail "lintian: $(grep -v 'running with root privileges' "$tmp/lintian.txt")"
 echo "passed"

@@ -43,6 +43,8 @@ fault man-warning "renders with warnings" \
     'gunzip usr/share/man/man6/orrery.6.gz && printf ".ZZ unknown\n" >>usr/share/man/man6/orrery.6 && gzip -9n usr/share/man/man6/orrery.6'
 fault man-missing-option "does not mention --snapshot" \
     'gunzip usr/share/man/man6/orrery.6.gz && sed -i "s/snapshot/picture/g" usr/share/man/man6/orrery.6 && gzip -9n usr/share/man/man6/orrery.6'
+fault old-changelog "changelog's newest entry" \
+    'zcat usr/share/doc/orrery/changelog.gz | sed "1s/(.*)/(0.1)/" | gzip -9n >changelog.gz && mv changelog.gz usr/share/doc/orrery/'
 fault executable-xml "executable-not-elf-or-script" 'chmod 755 usr/share/xscreensaver/config/orrery.xml'
 
 [[ $failures -eq 0 ]] || exit 1

@@ -49,6 +49,7 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
+trap 'exit 1' TERM INT HUP  # stopped from outside, it still removes what it added
 
 # await SECONDS COMMAND...: polls COMMAND every 0.1 s until it succeeds or the time is up.
 await() {
