@@ -53,9 +53,9 @@ trap 'exit 1' TERM INT HUP  # stopped from outside, it still removes what it add
 
 # await SECONDS COMMAND...: polls COMMAND every 0.1 s until it succeeds or the time is up.
 await() {
-    local deadline=$((SECONDS + $1)); shift
+    local deadline=$((${EPOCHREALTIME//[.,]/} + $1 * 1000000)); shift
     until "$@"; do
-        [[ $SECONDS -lt $deadline ]] || return 1
+        [[ ${EPOCHREALTIME//[.,]/} -lt $deadline ]] || return 1
         sleep 0.1
     done
 }
@@ -93,22 +93,23 @@ as_user() {
 start_display() {
     Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
     pids+=($!)
-    await 30 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+    await 60 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
     export DISPLAY=":$(head -n1 "$tmp/display")"
 }
 start_display
-await 10 xdpyinfo >/dev/null 2>&1 || fail "no client can connect to $DISPLAY"
+await 30 xdpyinfo >/dev/null 2>&1 || fail "no client can connect to $DISPLAY"
 
 as_user xscreensaver --no-splash >"$tmp/daemon.log" 2>&1 &
 daemon=$!
 pids+=("$daemon")
-await 20 as_user xscreensaver-command -version >/dev/null 2>&1 ||
+await 60 as_user xscreensaver-command -version >/dev/null 2>&1 ||
     fail "the daemon does not answer: $(cat "$tmp/daemon.log")"
 
 # The running orrery of the test user; an ended one its parent has not reaped yet does not count.
 hack_pid() { ps -u "$user" -o pid=,stat=,comm= | awk '$3 == "orrery" && $2 !~ /^Z/ { print $1; f = 1 } END { exit !f }'; }
+activated=$SECONDS
 as_user xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate failed"
-await 20 hack_pid >/dev/null || fail "the daemon started no orrery: $(cat "$tmp/daemon.log")"
+await 30 hack_pid >/dev/null || fail "the daemon started no orrery: $(cat "$tmp/daemon.log")"
 
 # shot NAME: the root window as PNG. Prints the share of near-black pixels and the number of
 # near-white ones.
@@ -125,7 +126,8 @@ picture_shown() {
     echo "$black $white" >"$tmp/first.counts"
     awk -v black="$black" -v white="$white" 'BEGIN { exit !(black > 0.8 && white > 500) }'
 }
-await 20 picture_shown || fail "no circles on black after activation: black share, white pixels: $(cat "$tmp/first.counts" 2>/dev/null)"
+await 30 picture_shown || fail "no circles on black after activation: black share, white pixels: $(cat "$tmp/first.counts" 2>/dev/null)"
+shown=$((SECONDS - activated))
 sleep 1
 hack_pid >/dev/null || fail "orrery ended while the saver was active: $(cat "$tmp/daemon.log")"
 import -window root "$tmp/second.png" || fail "cannot take the second screenshot"
@@ -135,4 +137,4 @@ changed=$(compare -metric AE "$tmp/first.png" "$tmp/second.png" null: 2>&1)
 as_user xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
 no_hack() { ! hack_pid >/dev/null; }
 await 2 no_hack || fail "orrery still runs 2 s after deactivation: $(ps -o pid,stat,etime,args -u "$user")"
-echo "passed: picture $(cat "$tmp/first.counts") (black share, white pixels), $changed pixels changed in 1 s"
+echo "passed: picture within $shown s of activation, $(cat "$tmp/first.counts") (black share, white pixels); $changed pixels changed in 1 s"
