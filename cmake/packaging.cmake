@@ -1,0 +1,94 @@
+# The release packages, made by the `package` target:
+#   linux preset:   orrery_<version>_amd64.deb  (the saver as an XScreenSaver hack)
+#   windows preset: orrery-<version>-win32.zip  (orrery.scr and its texts)
+# Everything a package holds is installed in the component "saver"; tests and benchmarks have no
+# install rules, and only that component is packaged. The packaged texts live in packaging/.
+
+set(ORRERY_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
+set(ORRERY_PACKAGE_FILES ${CMAKE_BINARY_DIR}/package-files)
+
+set(CPACK_PACKAGE_NAME orrery)
+set(CPACK_PACKAGE_VENDOR "The Orrery authors")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "The Orrery authors <maintainers@users.noreply.c-seed-255b2011.example>")
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};saver;/")
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME orrery-${PROJECT_VERSION}-win32)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+
+    # Windows users read these in Notepad, so they get CRLF line ends.
+    function(orrery_windows_text source name)
+        file(READ ${source} text)
+        string(REPLACE "@PROJECT_VERSION@" "${PROJECT_VERSION}" text "${text}")
+        string(REPLACE "\r\n" "\n" text "${text}")
+        string(REPLACE "\n" "\r\n" text "${text}")
+        set(out ${ORRERY_PACKAGE_FILES}/${name})
+        set(old "")
+        if(EXISTS ${out})
+            file(READ ${out} old)
+        endif()
+        if(NOT "${old}" STREQUAL "${text}")
+            file(WRITE ${out} "${text}")
+        endif()
+        set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+        install(FILES ${out} DESTINATION . COMPONENT saver)
+    endfunction()
+
+    install(TARGETS orrery RUNTIME DESTINATION . COMPONENT saver)
+    orrery_windows_text(${ORRERY_PACKAGING}/windows/README.txt README.txt)
+    orrery_windows_text(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
+    orrery_windows_text(${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES THIRD-PARTY-NOTICES.txt)
+    # Windows has no /usr/share/common-licenses: the archive carries the texts QtCore's LGPL needs.
+    orrery_windows_text(/usr/share/common-licenses/LGPL-3 LGPL-3.txt)
+    orrery_windows_text(/usr/share/common-licenses/GPL-3 GPL-3.txt)
+else()
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    # Debian ships stripped programs; the one in the build keeps its symbols for debugging.
+    # (orrery.scr is stripped when it is linked, so the archive holds it as built.)
+    set(CPACK_STRIP_FILES ON)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+    set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "screen saver of drifting circles and orbiting dots
+Fifty white circle outlines drift across a black screen and push each
+other and the edges away, while 173 white dots fly from circle to
+circle, are captured into orbit and spread themselves evenly around it.
+
+This package holds the saver as a hack for XScreenSaver, with its
+settings file. It also runs on its own, in a window or full screen.")
+
+    # Debian keeps manual pages and changelogs compressed, without a time stamp.
+    find_program(ORRERY_GZIP gzip REQUIRED)
+    configure_file(${ORRERY_PACKAGING}/linux/orrery.6 ${ORRERY_PACKAGE_FILES}/orrery.6 @ONLY)
+    add_custom_command(OUTPUT ${ORRERY_PACKAGE_FILES}/orrery.6.gz
+        COMMAND ${ORRERY_GZIP} -9nkf orrery.6
+        WORKING_DIRECTORY ${ORRERY_PACKAGE_FILES}
+        DEPENDS ${ORRERY_PACKAGE_FILES}/orrery.6)
+    add_custom_command(OUTPUT ${ORRERY_PACKAGE_FILES}/changelog.gz
+        COMMAND ${CMAKE_COMMAND} -E copy ${ORRERY_PACKAGING}/linux/changelog changelog
+        COMMAND ${ORRERY_GZIP} -9nf changelog
+        WORKING_DIRECTORY ${ORRERY_PACKAGE_FILES}
+        DEPENDS ${ORRERY_PACKAGING}/linux/changelog)
+    add_custom_target(orrery_package_files ALL
+        DEPENDS ${ORRERY_PACKAGE_FILES}/orrery.6.gz ${ORRERY_PACKAGE_FILES}/changelog.gz)
+
+    # Where Debian's XScreenSaver looks for hacks and their settings.
+    install(TARGETS orrery RUNTIME DESTINATION libexec/xscreensaver COMPONENT saver)
+    install(FILES ${ORRERY_PACKAGING}/linux/orrery.xml
+            DESTINATION share/xscreensaver/config COMPONENT saver)
+    install(FILES ${ORRERY_PACKAGE_FILES}/orrery.6.gz DESTINATION share/man/man6 COMPONENT saver)
+    install(FILES ${ORRERY_PACKAGING}/linux/copyright ${ORRERY_PACKAGE_FILES}/changelog.gz
+                  ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES
+            DESTINATION share/doc/orrery COMPONENT saver)
+endif()
+
+include(CPack)

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Checks the Debian package as a user would get it:
+#   check_deb.sh DEB BUILT_ORRERY VERSION
+# its file list, its control fields, the XScreenSaver settings file, the manual page, the program
+# inside it, and lintian. Prints the first fault and exits 1; prints "passed" otherwise.
+set -u
+deb=$1
+built=$2
+version=$3
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+[[ -f $deb ]] || fail "no package $deb: build it with cmake --build --preset linux --target package"
+[[ $deb -nt $built ]] || fail "$deb is older than $built: build the package target again"
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Files, not directories, exactly these: no test or benchmark binary may slip in.
+expected="./usr/libexec/xscreensaver/orrery
+./usr/share/doc/orrery/LICENSE
+./usr/share/doc/orrery/THIRD-PARTY-NOTICES
+./usr/share/doc/orrery/changelog.gz
+./usr/share/doc/orrery/copyright
+./usr/share/man/man6/orrery.6.gz
+./usr/share/xscreensaver/config/orrery.xml"
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort) || fail "dpkg-deb cannot list $deb"
+[[ $files == "$expected" ]] || fail "files in the package:
+$files
+expected:
+$expected"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == orrery ]] || fail "Package: $(field Package)"
+[[ $(field Version) == "$version" ]] || fail "Version: $(field Version), expected $version"
+[[ $(field Architecture) == amd64 ]] || fail "Architecture: $(field Architecture)"
+[[ $(field Section) == x11 ]] || fail "Section: $(field Section)"
+[[ $(field Priority) == optional ]] || fail "Priority: $(field Priority)"
+depends=$(field Depends)
+for lib in libc6 libqt5core5a libx11-6 libstdc++6 libpng16-16; do
+    [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] ||
+        fail "Depends lacks $lib: '$depends'"
+done
+
+dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb cannot unpack $deb"
+root=$tmp/root
+
+# The settings file: XScreenSaver's format, starting the hack on its window.
+xml_fault=$(python3 - "$root/usr/share/xscreensaver/config/orrery.xml" 2>&1 <<'EOF'
+import sys, xml.etree.ElementTree as ET
+try:
+    top = ET.parse(sys.argv[1]).getroot()
+except ET.ParseError as e:
+    sys.exit(f"not well-formed: {e}")
+def need(ok, what):
+    if not ok:
+        sys.exit(what)
+need(top.tag == "screensaver" and top.get("name") == "orrery", f"root element {top.tag} {top.attrib}")
+need(top.get("_label"), "no _label")
+need([c.get("arg") for c in top.iter("command")] == ["--root"], "no <command arg=\"--root\"/>")
+need((top.findtext("_description") or "").strip(), "no _description")
+delay = [n for n in top.iter("number") if n.get("arg") == "--delay %"]
+need(delay and delay[0].get("default") == "10000", "no --delay control defaulting to 10000")
+need(any(b.get("arg-set") == "--fps" for b in top.iter("boolean")), "no --fps control")
+EOF
+) || fail "orrery.xml: $xml_fault"
+
+# The manual page renders without a warning and names every option the program knows.
+man_page=$root/usr/share/man/man6/orrery.6.gz
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >"$tmp/man.txt") ||
+    fail "man cannot render orrery.6: $warnings"
+[[ -z $warnings ]] || fail "orrery.6 renders with warnings: $warnings"
+program=$root/usr/libexec/xscreensaver/orrery
+help=$("$program" --help) || fail "the packaged program fails with --help"
+options=$(grep -o -E -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
+for option in $options --delay --fps; do
+    grep -q -F -- "$option" "$tmp/man.txt" || fail "orrery.6 does not mention $option"
+done
+readelf -S "$program" | grep -q '\.symtab' && fail "the packaged program is not stripped"
+
+head -n1 "$root/usr/share/doc/orrery/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "copyright is not in Debian's machine-readable format"
+
+# A new project version needs its entry at the top of packaging/linux/changelog.
+top=$(zcat "$root/usr/share/doc/orrery/changelog.gz" | head -n1)
+[[ $top == "orrery ($version) "* ]] || fail "changelog's newest entry is '$top', not version $version"
+
+lintian --fail-on error,warning "$deb" >"$tmp/lintian.txt" 2>&1 ||
+    fail "lintian: $(grep -v 'running with root privileges' "$tmp/lintian.txt")"
+echo "passed"
