@@ -17,6 +17,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SCREEN = (1280, 800)
@@ -220,6 +221,14 @@ class Saver:
             ['wine', session.options.probe, 'launch', str(wait_ms)],
             env=session.env(ORRERY_E2E_COMMAND_LINE=head + tail, **env),
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        # Read as it comes, so that a case can wait for a note instead of guessing how long it takes.
+        self.notes = []
+        self.reader = threading.Thread(target=self._read_notes, daemon=True)
+        self.reader.start()
+
+    def _read_notes(self):
+        for line in self.process.stderr:
+            self.notes.append(line)
 
     def wait(self, timeout):
         try:
@@ -231,8 +240,15 @@ class Saver:
     def running(self):
         return self.process.poll() is None
 
+    def wait_for_note(self, text, timeout=30):
+        """True once the program has printed text on stderr."""
+        return wait_until(lambda: any(text in line for line in self.notes), timeout)
+
     def stderr(self):
-        return self.process.stderr.read() if self.process.stderr else ''
+        """What the program printed on stderr; all of it once the program has ended."""
+        if not self.running():
+            self.reader.join(10)
+        return ''.join(self.notes)
 
     def end(self):
         if self.running():
@@ -240,6 +256,16 @@ class Saver:
             if self.wait(5) is None:
                 self.process.kill()
                 self.process.wait()
+
+
+def wait_until(condition, timeout, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        if condition():
+            return True
+        if time.monotonic() >= deadline:
+            return False
+        time.sleep(interval)
 
 
 def probe(session, *arguments):
@@ -365,6 +391,11 @@ def black_fraction(shot):
     return shot.mask(0, 20).count(1) / float(shot.width * shot.height)
 
 
+def wait_for_first_frame(session, timeout=60):
+    """True once the screen shows white on black: the saver's window is up and its loop runs."""
+    return wait_until(lambda: count_dots(Shot(session)) >= 3, timeout, interval=0.1)
+
+
 # ---------------------------------------------------------------------------------------------
 # Cases: the command line
 
@@ -474,7 +505,8 @@ def fullscreen_picture(session):
     saver = Saver(session, ' /s')
     found = find_saver(session)
     checks.check(found is not None, 'saver window')
-    time.sleep(4.0)
+    checks.check(wait_for_first_frame(session), 'a first frame')
+    time.sleep(4.0)  # some seconds of animation, so that the dots have spread out
     first = Shot(session)
     time.sleep(0.3)
     second = Shot(session)
@@ -490,11 +522,12 @@ def fullscreen_picture(session):
     return checks.result()
 
 
-def run_until_closed(session, action, wait_after_start=0.6):
+def run_until_closed(session, action):
     pointer_to_centre(session)
     saver = Saver(session, ' /s')
     found = find_saver(session)
-    time.sleep(wait_after_start)
+    if found is not None and not wait_for_first_frame(session):
+        found = None
     action()
     return saver, found
 
@@ -508,7 +541,7 @@ def fullscreen_closes_on_input(session):
                             ('right mouse button', ['click', '3'])]:
         saver, found = run_until_closed(session, lambda: xdotool(session, *arguments))
         checks.check(found is not None, '%s: saver window' % name)
-        code = saver.wait(3)
+        code = saver.wait(15)
         checks.check(code == 0, '%s: ends with 0' % name, 'got %s' % code)
         saver.end()
 
@@ -516,7 +549,7 @@ def fullscreen_closes_on_input(session):
     checks.check(found is not None, 'travel: saver window')
     checks.check(saver.wait(1.5) is None, 'travel of 4 pixels does not end it')
     xdotool(session, 'mousemove', str(cx + 4), str(cy + 1))
-    code = saver.wait(3)
+    code = saver.wait(15)
     checks.check(code == 0, 'travel of 5 pixels from where it started ends it with 0', 'got %s' % code)
     saver.end()
     return checks.result()
@@ -555,7 +588,7 @@ def fullscreen_system_commands(session):
         checks.check(result.get('result') == '0', '%s returns 0' % name, str(result))
     checks.check(saver.wait(0.5) is None, 'the saver goes on after them')
     probe(session, 'syscommand', 'f170')
-    code = saver.wait(5)
+    code = saver.wait(15)
     checks.check(code == 0, 'SC_MONITORPOWER ends it with 0', 'got %s' % code)
     saver.end()
     return checks.result()
@@ -648,10 +681,10 @@ def win98_password(session):
         pointer_to_centre(session)
         saver = Saver(session, ' /s', ORRERY_E2E_LOG=windows_path(log), ORRERY_E2E_PASSWORD_ANSWERS='01')
         checks.check(find_saver(session) is not None, 'saver window')
-        time.sleep(0.6)
+        checks.check(wait_for_first_frame(session), 'a first frame')
         checks.check(read_log(log) == ['password attach'], 'PASSWORD.CPL loaded at the start', str(read_log(log)))
         xdotool(session, 'key', 'space')
-        time.sleep(0.8)
+        wait_until(lambda: any(e.startswith('verify 1 ') for e in read_log(log)), 30)
         entries = read_log(log)
         checks.check('verify 1 class=WindowsScreenSaverClass answer=0' in entries,
                      'the key asks for the password, owned by the saver window', str(entries))
@@ -661,7 +694,7 @@ def win98_password(session):
         second = Shot(session)
         checks.check(first.pixels != second.pixels, 'and it goes on animating')
         xdotool(session, 'key', 'space')
-        code = saver.wait(5)
+        code = saver.wait(15)
         checks.check(code == 0, 'an accepted password ends it with 0', 'got %s' % code)
         entries = read_log(log)
         checks.check(entries[-2:] == ['verify 2 class=WindowsScreenSaverClass answer=1', 'password detach free'],
@@ -679,9 +712,9 @@ def win98_without_password(session):
         pointer_to_centre(session)
         saver = Saver(session, ' /s', ORRERY_E2E_LOG=windows_path(log))
         checks.check(find_saver(session) is not None, 'saver window')
-        time.sleep(0.6)
+        checks.check(wait_for_first_frame(session), 'a first frame')
         xdotool(session, 'key', 'space')
-        code = saver.wait(5)
+        code = saver.wait(15)
         checks.check(code == 0, 'a key ends it with 0', 'got %s' % code)
         checks.check(read_log(log) == [], 'PASSWORD.CPL never loaded', str(read_log(log)))
         saver.end()
@@ -750,13 +783,17 @@ def exception_frame(session):
     checks.check(notes.count('filter e0e2e0ab') == 1 and 'continued' not in notes,
                  'search: the saver\'s frame let it pass', notes)
 
-    saver, code = run_fault_saver(session, 'continue', timeout=2)
-    checks.check(code is None, 'continue: the saver goes on')
+    pointer_to_centre(session)
+    saver = Saver(session, ' /s', program=session.options.fault_saver, ORRERY_E2E_FILTER_ANSWER='continue')
+    checks.check(saver.wait_for_note('continued'), 'continue: execution resumed after the exception',
+                 saver.stderr())
+    checks.check(saver.running(), 'continue: the saver goes on')
+    checks.check(wait_for_first_frame(session), 'continue: it still draws')
     xdotool(session, 'key', 'space')
-    code = saver.wait(5)
+    code = saver.wait(15)
     notes = saver.stderr()
     checks.check(code == 0, 'continue: a key then ends it with 0', 'got %s' % code)
-    checks.check('continued e0e2e0ab' in notes, 'continue: execution resumed after the exception', notes)
+    checks.check('continued e0e2e0ab' in notes, 'continue: the exception resumed where it was raised', notes)
     saver.end()
     return checks.result()
 

@@ -119,7 +119,7 @@ TEST_F(PasswordQuestion, FirstCloseAsksAndOnlyALaterOneAsksAgain)
     EXPECT_EQ(doubleLog.verifyCalls, 1);
     window.send(WM_CLOSE);
     EXPECT_EQ(doubleLog.verifyCalls, 1);
-    Sleep(250);
+    saverState.lastPasswordCheck -= 250;  // as if a quarter of a second had passed since the question
     window.send(WM_CLOSE);
     EXPECT_EQ(doubleLog.verifyCalls, 2);
     EXPECT_TRUE(window.exists());
