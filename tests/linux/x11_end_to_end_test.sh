@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The saver on a private Xvfb server, driven with xdotool.
-#   x11_end_to_end_test.sh SCENARIO ORRERY X11_PROBE
+#   x11_end_to_end_test.sh SCENARIO ORRERY X11_PROBE [WINDOW_FRAME REFERENCE.png]
 # Exits 77 (skipped) when Xvfb, xdotool or xwininfo is missing. Everything it starts it ends by PID.
 set -u
 scenario=$1
@@ -223,6 +223,15 @@ host-visual)
     xwininfo -children -id "$window" | grep -q '^ *1 child:' || fail "the saver made no child window: $(xwininfo -children -id "$window")"
     kill -TERM "$hack"
     expect_exit "$hack" 0
+    ;;
+window-frame)
+    # The frame drawn through the window path after 1600 steps is the committed picture, pixel for
+    # pixel, on a visual without depth or stencil buffer.
+    frame=$4 reference=$5
+    "$frame" 1600 640x400 "$tmp/frame.png" "$reference" >"$tmp/frame.out" 2>&1
+    code=$?
+    [[ $code -eq 0 ]] || fail "frame differs from $reference (exit $code): $(cat "$tmp/frame.out")"
+    grep -q ' depth 0 stencil 0 accum 0$' "$tmp/frame.out" || fail "visual has ancillary buffers: $(cat "$tmp/frame.out")"
     ;;
 *)
     fail "unknown scenario"
