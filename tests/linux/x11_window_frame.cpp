@@ -1,16 +1,19 @@
-// One frame of the saver drawn through its X11 window path: the visual the saver chooses for a
-// window of its own, a GLX context on a mapped window, N steps paced as in the snapshot, a buffer
-// swap after every frame. The last frame is read from the back buffer before its swap.
-//   x11_window_frame STEPS WxH OUT.png [REFERENCE.png]
+// One frame of the saver drawn through its X11 window path: the saver's renderer settings, the
+// visual it chooses for a window of its own, a GLX context on a mapped window, N steps paced as
+// in the snapshot, a buffer swap after every frame. The last frame is read from the back buffer
+// before its swap.
+//   x11_window_frame STEPS WxH OUT.png [REFERENCE.png [EDGE]]
 // Prints "visual 0xID depth D stencil S accum A" for the chosen visual; with a reference it also
-// prints "differing N" (pixels whose RGB differs) and exits 1 unless N is 0. Exit 2 on set-up
-// failures.
+// prints "differing N, at the edge M": pixels whose RGB differs, those within EDGE pixels of the
+// window's border (default 0) counted apart. Exits 1 unless N is 0, 2 on set-up failures.
 #include "orbit_scene.h"
 
 #include "glx_window_context.h"
 #include "png_file.h"
 #include "png_writer.h"
+#include "renderer_heap.h"
 #include "snapshot.h"
+#include "software_renderer_threads.h"
 
 #include <GL/gl.h>
 #include <X11/Xlib.h>
@@ -35,20 +38,30 @@ Bool isMapNotify(Display *, XEvent *event, XPointer)
     return event->type == MapNotify;
 }
 
-long differingPixels(const PngFile &reference, const std::vector<std::uint8_t> &rgbaBottomUp, int width, int height)
+struct Differences {
+    long inside = 0;
+    long atEdge = 0;
+};
+
+Differences differingPixels(const PngFile &reference, const std::vector<std::uint8_t> &rgbaBottomUp, int width,
+                            int height, int edge)
 {
-    if (!reference.ok || reference.width != static_cast<unsigned>(width) || reference.height != static_cast<unsigned>(height))
-        return -1;
-    long differing = 0;
+    Differences found;
+    if (!reference.ok || reference.width != static_cast<unsigned>(width) || reference.height != static_cast<unsigned>(height)) {
+        found.inside = -1;
+        return found;
+    }
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const std::uint8_t *want = reference.pixel(static_cast<unsigned>(x), static_cast<unsigned>(height - 1 - y));
             const std::uint8_t *got = &rgbaBottomUp[(static_cast<size_t>(y) * width + x) * 4];
-            if (want[0] != got[0] || want[1] != got[1] || want[2] != got[2])
-                ++differing;
+            if (want[0] == got[0] && want[1] == got[1] && want[2] == got[2])
+                continue;
+            bool nearBorder = x < edge || y < edge || x >= width - edge || y >= height - edge;
+            ++(nearBorder ? found.atEdge : found.inside);
         }
     }
-    return differing;
+    return found;
 }
 
 } // namespace
@@ -61,6 +74,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const int steps = std::atoi(argv[1]);
+    limitSoftwareRendererThreads();
+    keepFreedRendererHeap();
     Display *display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "no display\n");
@@ -120,7 +135,8 @@ int main(int argc, char **argv)
     }
     if (argc < 5)
         return 0;
-    long differing = differingPixels(PngFile(argv[4]), pixels, width, height);
-    std::printf("differing %ld\n", differing);
-    return differing == 0 ? 0 : 1;
+    const int edge = argc > 5 ? std::atoi(argv[5]) : 0;
+    Differences differing = differingPixels(PngFile(argv[4]), pixels, width, height, edge);
+    std::printf("differing %ld, at the edge %ld\n", differing.inside, differing.atEdge);
+    return differing.inside == 0 ? 0 : 1;
 }
