@@ -12,6 +12,7 @@
 #include "png_file.h"
 #include "png_writer.h"
 #include "renderer_heap.h"
+#include "resident_libraries.h"
 #include "snapshot.h"
 #include "software_renderer_threads.h"
 
@@ -110,6 +111,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", context.errorText().c_str());
             return 2;
         }
+        keepLoadedLibrariesResident();
         OrbitScene scene(width, height);
         const int frames = planSnapshot(steps).frames;
         int frame = 0;
