@@ -1,6 +1,8 @@
 // orrery: the saver for X11. Picks the mode from the command line and XSCREENSAVER_WINDOW.
 #include "options.h"
+#include "renderer_heap.h"
 #include "snapshot.h"
+#include "software_renderer_threads.h"
 #include "x11_saver.h"
 
 #include <cstdio>
@@ -22,6 +24,8 @@ int main(int argc, char **argv)
     case SaverMode::Snapshot:
         return runSnapshot(options.snapshotPath, options.steps, options.width, options.height);
     default:
+        limitSoftwareRendererThreads();
+        keepFreedRendererHeap();
         return runX11Saver(options);
     }
 }

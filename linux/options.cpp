@@ -194,5 +194,9 @@ std::string usageText()
            "\n"
            "In --window and --fullscreen a key, a mouse button or moving the pointer more than\n"
            "4 pixels ends the saver; in --root and --window-id mode SIGTERM or SIGINT does.\n"
-           "Long options may also be written with one dash (-root), values also as --name=value.\n";
+           "Long options may also be written with one dash (-root), values also as --name=value.\n"
+           "\n"
+           "On Mesa's software renderer (llvmpipe) the saver rasterises on its drawing thread\n"
+           "alone, as LP_NUM_THREADS=0 would, unless LP_NUM_THREADS is set: a value you set is\n"
+           "kept.\n";
 }

@@ -24,8 +24,57 @@ bool GlxWindowContext::visualSuits(Display *display, const XVisualInfo &visual)
         && attribute(display, visual, GLX_BLUE_SIZE) >= 8;
 }
 
+namespace {
+
+// Nothing is drawn with depth, stencil or accumulation; a software renderer would still clear a
+// depth buffer on every frame, at about the cost of the colour clear.
+bool hasOnlyColourBuffers(Display *display, const XVisualInfo &visual)
+{
+    for (int name : { GLX_DEPTH_SIZE, GLX_STENCIL_SIZE, GLX_ACCUM_RED_SIZE, GLX_ACCUM_GREEN_SIZE,
+                      GLX_ACCUM_BLUE_SIZE, GLX_ACCUM_ALPHA_SIZE, GLX_AUX_BUFFERS, GLX_SAMPLES }) {
+        if (attribute(display, visual, name) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The first visual of the screen that suits, has only colour buffers and matches the default
+// visual's class and depth, the default one first.
+bool leanVisual(Display *display, int screen, XVisualInfo &visual)
+{
+    XVisualInfo wanted = {};
+    wanted.screen = screen;
+    int count = 0;
+    XVisualInfo *found = XGetVisualInfo(display, VisualScreenMask, &wanted, &count);
+    if (!found)
+        return false;
+    const VisualID defaultId = XVisualIDFromVisual(DefaultVisual(display, screen));
+    int chosen = -1;
+    for (int i = 0; i < count; ++i) {
+        if (found[i].visualid == defaultId)
+            chosen = i;
+    }
+    const int defaultIndex = chosen;
+    bool lean = chosen >= 0 && GlxWindowContext::visualSuits(display, found[chosen])
+        && hasOnlyColourBuffers(display, found[chosen]);
+    for (int i = 0; i < count && !lean && defaultIndex >= 0; ++i) {
+        chosen = i;
+        lean = found[i].c_class == found[defaultIndex].c_class && found[i].depth == found[defaultIndex].depth
+            && GlxWindowContext::visualSuits(display, found[i]) && hasOnlyColourBuffers(display, found[i]);
+    }
+    if (lean)
+        visual = found[chosen];
+    XFree(found);
+    return lean;
+}
+
+} // namespace
+
 bool GlxWindowContext::chooseVisual(Display *display, int screen, XVisualInfo &visual)
 {
+    if (leanVisual(display, screen, visual))
+        return true;
+
     XVisualInfo wanted = {};
     wanted.visualid = XVisualIDFromVisual(DefaultVisual(display, screen));
     wanted.screen = screen;

@@ -16,7 +16,9 @@ class GlxWindowContext
 public:
     // True when windows of this visual can have such a context.
     static bool visualSuits(Display *display, const XVisualInfo &visual);
-    // A suitable visual of the screen, preferring the default one; false when there is none.
+    // A suitable visual of the screen: one without depth, stencil, accumulation or multisample
+    // buffers where the screen has one, else the default visual or the server's pick; false when
+    // there is none.
     static bool chooseVisual(Display *display, int screen, XVisualInfo &visual);
 
     GlxWindowContext(Display *display, Window window, const XVisualInfo &visual);

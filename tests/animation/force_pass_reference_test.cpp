@@ -1,7 +1,6 @@
-// The force pass only visits the pairs that can be in range. Here it must give every body the
-// very bits that visiting all pairs in list order gives, for scenes that stress the shortcut:
-// more bodies than one batch, centres far outside the scene, offsets of exactly 200 pixels
-// across cell boundaries, and centres that are not numbers or are infinite.
+// The force pass must give every body the very bits that visiting all pairs in list order, with
+// the roundings written out here, gives: for more bodies than fit on screen, centres far outside
+// the scene, offsets of exactly 200 pixels, and centres that are not numbers or are infinite.
 #include "world_fixture.h"
 
 #include <cmath>
@@ -128,18 +127,17 @@ protected:
         const float h = scene->height;
         const std::string layout = name;
         if (layout == "crowd") {
-            // Three batches, the last one partial; dense enough for many overlaps.
+            // Three times the saver's bodies, dense enough for many overlaps.
             for (int k = 0; k < 150; ++k)
                 add(random.next(-50, w + 50), random.next(-50, h + 50), random.next(10, 19));
         } else if (layout == "far") {
-            // Centres far beyond the grid on every side, some of them within range of each other.
+            // Centres far beyond the scene on every side, some of them within range of each other.
             for (int k = 0; k < 90; ++k)
                 add(random.next(-6000, 14000), random.next(-3000, 9000));
             for (int k = 0; k < 10; ++k)
                 add(9000 + 150.0f * k, 7000 - 150.0f * k);
         } else if (layout == "edges") {
-            // Offsets of 198, 199, 200 and 201 pixels, on and across cell boundaries, in x, y
-            // and both.
+            // Offsets of 198, 199, 200 and 201 pixels from many starting points, in x, y and both.
             for (int k = 0; k < 6; ++k) {
                 for (float base : {64.0f * k, 64.0f * k + 63.0f}) {
                     for (float step : {198.0f, 199.0f, 200.0f, 201.0f}) {

@@ -62,6 +62,7 @@ code=$?
 run 0 --help
 grep -q -- "--snapshot" "$tmp/out" || fail "--help does not list --snapshot"
 grep -q -- "--window-id" "$tmp/out" || fail "--help does not list --window-id"
+grep -q -- "LP_NUM_THREADS" "$tmp/out" || fail "--help does not state the renderer thread rule"
 [[ ! -s "$tmp/err" ]] || fail "--help wrote to stderr"
 
 # No display: a clear message, exit 1, for every window mode.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The saver on a private Xvfb server, driven with xdotool.
-#   x11_end_to_end_test.sh SCENARIO ORRERY X11_PROBE
+#   x11_end_to_end_test.sh SCENARIO ORRERY X11_PROBE [WINDOW_FRAME REFERENCE.png]
 # Exits 77 (skipped) when Xvfb, xdotool or xwininfo is missing. Everything it starts it ends by PID.
 set -u
 scenario=$1
@@ -223,6 +223,41 @@ host-visual)
     xwininfo -children -id "$window" | grep -q '^ *1 child:' || fail "the saver made no child window: $(xwininfo -children -id "$window")"
     kill -TERM "$hack"
     expect_exit "$hack" 0
+    ;;
+renderer-threads)
+    # Unless the user sets LP_NUM_THREADS, llvmpipe gets no rasteriser thread: the saver has as
+    # many threads as with LP_NUM_THREADS=0, and a user's own count still holds.
+    threads_with() {
+        local value=$1
+        if [[ $value == unset ]]; then unset LP_NUM_THREADS; else export LP_NUM_THREADS=$value; fi
+        start_orrery saver --window --geometry 200x100
+        wait_for_window >/dev/null || fail "no window with LP_NUM_THREADS $value"
+        expect_running "$saver" 1
+        awk '/^Threads:/ { print $2 }' "/proc/$saver/status"
+        kill -TERM "$saver"
+        expect_exit "$saver" 0
+        unset LP_NUM_THREADS
+    }
+    unset_threads=$(threads_with unset)
+    none_threads=$(threads_with 0)
+    six_threads=$(threads_with 6)
+    [[ $unset_threads -eq $none_threads && $six_threads -gt $none_threads ]] ||
+        fail "threads: $unset_threads unset, $none_threads with 0, $six_threads with 6"
+    ;;
+window-frame)
+    # The frame after 1600 steps, drawn through the window path on a visual without depth or
+    # stencil buffer, is the committed picture recorded on the former visual, which had both.
+    # Only the outermost pixels may differ: there Mesa draws the part of a 3x3 dot whose centre
+    # lies just outside the window when the framebuffer has no depth buffer, and drops the dot
+    # when it has one. The same frame is also, to the byte, the offscreen snapshot of the same
+    # steps, whose framebuffer has no depth buffer either.
+    frame=$4 reference=$5
+    "$frame" 1600 640x400 "$tmp/frame.png" "$reference" 1 >"$tmp/frame.out" 2>&1
+    code=$?
+    [[ $code -eq 0 ]] || fail "frame differs from $reference (exit $code): $(cat "$tmp/frame.out")"
+    grep -q ' depth 0 stencil 0 accum 0$' "$tmp/frame.out" || fail "visual has ancillary buffers: $(cat "$tmp/frame.out")"
+    "$orrery" --snapshot "$tmp/snapshot.png" --steps 1600 --size 640x400 || fail "no snapshot"
+    cmp -s "$tmp/frame.png" "$tmp/snapshot.png" || fail "the window's frame is not the snapshot: $(cat "$tmp/frame.out")"
     ;;
 *)
     fail "unknown scenario"
