@@ -6,6 +6,7 @@ set -u
 scenario=$1
 orrery=$2
 probe=$3
+here=$(dirname "$(readlink -f "$0")")
 
 for tool in Xvfb xdotool xwininfo; do
     command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
@@ -24,29 +25,16 @@ trap cleanup EXIT
 
 fail() { echo "FAIL ($scenario): $*"; exit 1; }
 
-# A free display: Xvfb picks the number itself and writes it to the given descriptor when ready.
-# When tests run side by side, a server of another test that is just ending can take the socket
-# of a display number it has already given up with it, so the new server is only used once a
-# client has really connected; otherwise it makes way for another.
+# A display of its own: scripts/private-xvfb picks a number no other test's server holds or is
+# still giving up, and writes it to the pipe once the server takes clients (EOF if it ends first).
 start_xvfb() {
-    local attempt pid
-    for attempt in 1 2 3; do
-        : >"$tmp/display"
-        Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-        pid=$!
-        pids+=("$pid")
-        for _ in $(seq 100); do
-            [[ -s "$tmp/display" ]] && break
-            sleep 0.1
-        done
-        [[ -s "$tmp/display" ]] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-        export DISPLAY=":$(head -n1 "$tmp/display")"
-        sleep 0.2
-        xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-        echo "display $DISPLAY took no client; starting another server (attempt $attempt)" >&2
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    done
-    fail "no Xvfb display would take a client"
+    local number
+    mkfifo "$tmp/display"
+    "$here/../../scripts/private-xvfb" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
+        3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+    pids+=("$!")
+    read -r -t 60 number <"$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+    export DISPLAY=":$number"
 }
 start_xvfb
 unset XSCREENSAVER_WINDOW
