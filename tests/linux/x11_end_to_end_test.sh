@@ -212,6 +212,27 @@ host-visual)
     kill -TERM "$hack"
     expect_exit "$hack" 0
     ;;
+fps)
+    # The frame-rate text in the bottom-left corner: white on an opaque black box, no grey of
+    # the circles' smooth edges in it; the rest of the window still shows the picture.
+    start_orrery saver --window --fps
+    window=$(wait_for_window) || fail "no window"
+    read -r wx wy ww wh < <("$probe" window "$window")
+    sleep 3
+    read -r white black other < <("$probe" pixels $((wx + 8)) $((wy + wh - 48)) 66 40) || fail "cannot read the screen"
+    [[ $white -gt 50 && $other -eq 0 ]] || fail "no frame-rate text in the corner: $white white, $black black, $other other"
+    expect_picture "$wx" "$wy" "$ww" $((wh - 60))
+    kill -TERM "$saver"
+    expect_exit "$saver" 0
+    ;;
+delay-zero)
+    # Frames back to back, yet input still gets through.
+    start_orrery saver --window --delay 0
+    wait_for_window >/dev/null || fail "no window"
+    expect_running "$saver" 1
+    xdotool key space
+    expect_exit "$saver" 0
+    ;;
 *)
     fail "unknown scenario"
     ;;
