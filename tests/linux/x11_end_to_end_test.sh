@@ -26,7 +26,8 @@ trap cleanup EXIT
 fail() { echo "FAIL ($scenario): $*"; exit 1; }
 
 # A display of its own: scripts/private-xvfb picks a number no other test's server holds or is
-# still giving up, and writes it to the pipe once the server takes clients (EOF if it ends first).
+# still giving up, keeps the server from resetting when xdotool or the probe leaves, and writes
+# the number to the pipe once the server takes clients (EOF if it ends first).
 start_xvfb() {
     local number
     mkfifo "$tmp/display"
