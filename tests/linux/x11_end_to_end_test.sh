@@ -75,7 +75,7 @@ expect_exit() {
     kill -0 "$pid" 2>/dev/null && fail "process $pid still runs after $limit s"
     wait "$pid"
     local code=$?
-    [[ $code -eq $expected ]] || fail "process $pid exited $code, expected $expected"
+    [[ $code -eq $expected ]] || fail "process $pid exited $code, expected $expected; printed: $(cat "$tmp"/*.err 2>/dev/null)"
 }
 
 expect_running() {
