@@ -17,7 +17,8 @@ pids=()
 cleanup() {
     local pid
     for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+        # CONT: a stopped process would keep the signal pending and never end.
+        kill "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     done
     rm -rf "$tmp"
 }
@@ -62,6 +63,20 @@ wait_for_window() {
     local state=ended
     kill -0 "${saver:-0}" 2>/dev/null && state=running
     echo "no window after 40 s; the saver has $state; it printed: $(cat "$tmp"/*.err 2>/dev/null)" >&2
+    return 1
+}
+
+# wait_for_drawing WINDOW: returns once the window's picture changes, within 40 s.
+wait_for_drawing() {
+    local wx wy ww wh before now
+    read -r wx wy ww wh < <("$probe" window "$1") || return 1
+    before=$("$probe" pixels "$wx" "$wy" "$ww" "$wh")
+    for _ in $(seq 400); do
+        now=$("$probe" pixels "$wx" "$wy" "$ww" "$wh")
+        [[ -n $now && $now != "$before" ]] && return 0
+        sleep 0.1
+    done
+    echo "the window did not change in 40 s; the savers printed: $(cat "$tmp"/*.err 2>/dev/null)" >&2
     return 1
 }
 
@@ -167,15 +182,18 @@ root)
     ;;
 host)
     # XScreenSaver's way: the window comes in XSCREENSAVER_WINDOW, the host ends it by signal.
+    # The host is stopped meanwhile, so a change in its window shows that the hack is drawing.
     start_orrery host --window
     window=$(wait_for_window) || fail "no window"
+    kill -STOP "$host"
     XSCREENSAVER_WINDOW=$window start_orrery hack
-    expect_running "$hack" 1.5
+    wait_for_drawing "$window" || fail "the saver never drew into the host's window"
     kill -TERM "$hack"
     expect_exit "$hack" 0
     # When the host's window goes away, the saver drawing into it ends too.
     XSCREENSAVER_WINDOW=$window start_orrery hack
-    expect_running "$hack" 1
+    wait_for_drawing "$window" || fail "the second saver never drew into the host's window"
+    kill -CONT "$host"
     xdotool key space
     expect_exit "$host" 0
     expect_exit "$hack" 0
