@@ -1,6 +1,7 @@
 #include "png_writer.h"
 
 #include "png_file.h"
+#include "private_temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ namespace {
 
 std::string tempPath(const char *name)
 {
-    return testing::TempDir() + "orrery_png_writer_" + name;
+    return privateTempDir() + name;
 }
 
 } // namespace

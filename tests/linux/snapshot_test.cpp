@@ -3,6 +3,7 @@
 #include "snapshot.h"
 
 #include "png_file.h"
+#include "private_temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 int runOrrery(const std::string &arguments, std::string *errorOutput = nullptr)
 {
-    std::string errPath = testing::TempDir() + "orrery_snapshot_stderr.txt";
+    std::string errPath = privateTempDir() + "stderr.txt";
     std::string command = "env -u DISPLAY '" ORRERY_BINARY "' " + arguments + " 2>'" + errPath + "'";
     int status = std::system(command.c_str());
     if (errorOutput) {
@@ -53,7 +54,7 @@ Census census(const PngFile &png)
 class Snapshot : public testing::Test
 {
 protected:
-    std::string path(const char *name) { return testing::TempDir() + "orrery_snapshot_" + name; }
+    std::string path(const char *name) { return privateTempDir() + name; }
     std::vector<std::uint8_t> bytes(const std::string &file)
     {
         std::ifstream in(file, std::ios::binary);
