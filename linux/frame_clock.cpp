@@ -11,6 +11,8 @@ bool PeriodicTimer::take(Clock::time_point now)
 {
     if (now < due)
         return false;
+    if (period == Clock::duration::zero())
+        return true;
     // The next tick is the first grid point after now: the periods that passed meanwhile are gone.
     auto periodsPassed = (now - start) / period;
     due = start + (periodsPassed + 1) * period;
@@ -20,8 +22,8 @@ bool PeriodicTimer::take(Clock::time_point now)
 constexpr std::chrono::milliseconds FrameClock::FramePeriod;
 constexpr std::chrono::milliseconds FrameClock::DispatchPeriod;
 
-FrameClock::FrameClock(Clock::time_point start)
-    : frameTimer(start, FramePeriod), dispatchTimer(start, DispatchPeriod)
+FrameClock::FrameClock(Clock::time_point start, Clock::duration framePeriod)
+    : frameTimer(start, framePeriod), dispatchTimer(start, DispatchPeriod)
 {
 }
 

@@ -3,10 +3,11 @@
 
 #include <chrono>
 
-// The saver's two periodic timers, frame (10 ms) and dispatch (100 ms), behaving like window
-// timers: each fires on a fixed grid from the start, holds at most one pending tick, and drops the
-// periods it missed while the program was busy. A slow frame so slows the animation; nothing
-// catches up. The clock is passed in, so tests can drive it with made-up times.
+// The saver's two periodic timers, frame (10 ms, or --delay) and dispatch (100 ms), behaving like
+// window timers: each fires on a fixed grid from the start, holds at most one pending tick, and
+// drops the periods it missed while the program was busy. A slow frame so slows the animation;
+// nothing catches up. A period of 0 is due at every poll. The clock is passed in, so tests can
+// drive it with made-up times.
 class PeriodicTimer
 {
 public:
@@ -29,10 +30,10 @@ class FrameClock
 public:
     using Clock = PeriodicTimer::Clock;
 
-    static constexpr std::chrono::milliseconds FramePeriod{10};
+    static constexpr std::chrono::milliseconds FramePeriod{10};  // the default frame period
     static constexpr std::chrono::milliseconds DispatchPeriod{100};
 
-    explicit FrameClock(Clock::time_point start);
+    explicit FrameClock(Clock::time_point start, Clock::duration framePeriod = FramePeriod);
 
     struct Due
     {

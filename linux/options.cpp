@@ -77,7 +77,8 @@ ParseResult parseOptions(const std::vector<std::string> &args, const char *xscre
     ParseResult result;
     Options &options = result.options;
     bool modeGiven = false;
-    std::string geometryArg, sizeArg, stepsArg;  // remembered to check they suit the mode
+    std::string geometryArg, sizeArg, stepsArg, delayArg;  // remembered to check they suit the mode
+    bool delayGiven = false, fpsGiven = false;
 
     auto fail = [&result](const std::string &message) {
         result.error = "orrery: " + message;
@@ -96,9 +97,9 @@ ParseResult parseOptions(const std::vector<std::string> &args, const char *xscre
         }
 
         bool takesValue = name == "--geometry" || name == "--window-id" || name == "--snapshot"
-            || name == "--steps" || name == "--size";
+            || name == "--steps" || name == "--size" || name == "--delay";
         bool isFlag = name == "--window" || name == "--fullscreen" || name == "--root"
-            || name == "--help" || name == "-h";
+            || name == "--help" || name == "-h" || name == "--fps";
         if (!takesValue && !isFlag)
             return fail("unknown option: " + args[i]);
         if (isFlag && hasInlineValue)
@@ -112,6 +113,11 @@ ParseResult parseOptions(const std::vector<std::string> &args, const char *xscre
         if (name == "--help" || name == "-h") {
             options.mode = SaverMode::Help;
             return result;
+        }
+
+        if (name == "--fps") {
+            fpsGiven = true;
+            continue;
         }
 
         SaverMode mode;
@@ -135,6 +141,10 @@ ParseResult parseOptions(const std::vector<std::string> &args, const char *xscre
                 geometryArg = value;
             else if (name == "--size")
                 sizeArg = value;
+            else if (name == "--delay") {
+                delayArg = value;
+                delayGiven = true;
+            }
             else
                 stepsArg = value;
             continue;
@@ -169,6 +179,17 @@ ParseResult parseOptions(const std::vector<std::string> &args, const char *xscre
             return fail("bad --steps value: '" + stepsArg + "' (want 1 to " + std::to_string(MaxSteps) + ")");
         options.steps = static_cast<int>(steps);
     }
+
+    // A snapshot is one picture after a number of steps: it has no frame period and no frame rate.
+    if ((delayGiven || fpsGiven) && options.mode == SaverMode::Snapshot)
+        return fail(std::string(fpsGiven ? "--fps" : "--delay") + " does not apply to --snapshot");
+    if (delayGiven) {
+        unsigned long delay = 0;
+        if (!parseUnsigned(delayArg, 10, MaxDelay, delay))
+            return fail("bad --delay value: '" + delayArg + "' (want microseconds, 0 to " + std::to_string(MaxDelay) + ")");
+        options.delay = static_cast<int>(delay);
+    }
+    options.fps = fpsGiven;
     return result;
 }
 
@@ -191,6 +212,9 @@ std::string usageText()
            "  --size WxH           picture size for --snapshot (default 1024x640)\n"
            "  --steps N            simulation steps before the snapshot (default 4000,\n"
            "                       two per 10 ms frame, so 4000 is 20 s of animation)\n"
+           "  --delay MICROSECONDS frame period (default 10000; two simulation steps a frame,\n"
+           "                       so a longer period slows the animation; 0: as fast as it draws)\n"
+           "  --fps                show the frame rate and the CPU load in the bottom-left corner\n"
            "\n"
            "In --window and --fullscreen a key, a mouse button or moving the pointer more than\n"
            "4 pixels ends the saver; in --root and --window-id mode SIGTERM or SIGINT does.\n"

@@ -22,6 +22,8 @@ struct Options
     unsigned long windowId = 0;  // HostWindow only
     std::string snapshotPath;
     int steps = 4000;   // Snapshot only: simulation steps before the picture is taken
+    int delay = 10000;  // frame period in microseconds; 0: each frame as soon as the last is done
+    bool fps = false;   // frame-rate overlay in the bottom-left corner
 };
 
 struct ParseResult
@@ -33,6 +35,7 @@ struct ParseResult
 // Largest window or snapshot side we accept; beyond it buffers get absurd.
 constexpr int MaxSide = 8192;
 constexpr int MaxSteps = 10000000;
+constexpr int MaxDelay = 10000000;  // 10 s a frame; beyond that the saver would look stopped
 
 // args excludes the program name. xscreensaverWindow is the value of XSCREENSAVER_WINDOW
 // (nullptr when unset): it selects HostWindow unless the command line names another mode.

@@ -3,7 +3,9 @@
 // Qt's headers first: Xlib defines macros (CursorShape, Bool) that collide with them.
 #include "orbit_scene.h"
 
+#include "fps_overlay.h"
 #include "frame_clock.h"
+#include "frame_rate_meter.h"
 #include "glx_window_context.h"
 #include "resident_libraries.h"
 #include "termination_signals.h"
@@ -119,7 +121,10 @@ int X11Saver::run()
     keepLoadedLibrariesResident();
     std::unique_ptr<Scene> scene(new OrbitScene(width, height));
 
-    FrameClock clock(FrameClock::Clock::now());
+    FrameClock clock(FrameClock::Clock::now(), std::chrono::microseconds(options.delay));
+    std::unique_ptr<FrameRateMeter> meter;
+    if (options.fps)
+        meter.reset(new FrameRateMeter(FrameRateMeter::Clock::now(), FrameRateMeter::processCpuTime()));
     while (!done && !signals.received()) {
         while (!done && XPending(display) > 0) {
             XEvent event;
@@ -139,6 +144,10 @@ int X11Saver::run()
         if (due.frame) {
             scene->step();
             scene->draw();
+            if (meter) {
+                meter->frameDrawn(FrameRateMeter::Clock::now(), FrameRateMeter::processCpuTime());
+                FpsOverlay::draw(scene->width, scene->height, meter->lines());
+            }
             context.swapBuffers();
             glFlush();
         }

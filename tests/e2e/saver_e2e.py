@@ -112,10 +112,11 @@ def session_start(options):
         session = Session(options)
     os.makedirs(options.session, exist_ok=True)
 
-    # Xvfb picks a free display itself and writes its number to the pipe, so that sessions of
-    # several build directories can start side by side.
+    # A display number no other test's server holds or is still giving up (scripts/private-xvfb);
+    # the server writes it to the pipe once it takes clients.
+    private_xvfb = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'private-xvfb')
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0', '%dx%dx24' % SCREEN,
+    xvfb = subprocess.Popen([private_xvfb, '-displayfd', str(write_end), '-screen', '0', '%dx%dx24' % SCREEN,
                              '-nolisten', 'tcp'], pass_fds=[write_end], stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     os.close(write_end)

@@ -43,6 +43,12 @@ bad_arguments=(
     "--snapshot x.png --size 0x0|0x0"
     "--steps 5|--steps"
     "--size 10x10|--size"
+    "--delay -5|-5"
+    "--delay abc|abc"
+    "--delay 99999999999|99999999999"
+    "-delay|-delay"
+    "--fps=yes|--fps"
+    "--snapshot x.png --fps|--fps"
 )
 for entry in "${bad_arguments[@]}"; do
     args=${entry%|*}
@@ -63,10 +69,12 @@ run 0 --help
 grep -q -- "--snapshot" "$tmp/out" || fail "--help does not list --snapshot"
 grep -q -- "--window-id" "$tmp/out" || fail "--help does not list --window-id"
 grep -q -- "LP_NUM_THREADS" "$tmp/out" || fail "--help does not state the renderer thread rule"
+grep -q -- "--delay MICROSECONDS" "$tmp/out" || fail "--help does not list --delay"
+grep -q -- "--fps" "$tmp/out" || fail "--help does not list --fps"
 [[ ! -s "$tmp/err" ]] || fail "--help wrote to stderr"
 
 # No display: a clear message, exit 1, for every window mode.
-for mode in "" --window --fullscreen --root "--window-id 0x400001"; do
+for mode in "" --window --fullscreen --root "--window-id 0x400001" "--delay 0 --fps"; do
     # shellcheck disable=SC2086
     run 1 $mode
     grep -qi "display" "$tmp/err" || fail "orrery $mode without DISPLAY: no word of the display: $(cat "$tmp/err")"

@@ -18,10 +18,10 @@ struct Timeline
     std::vector<size_t> framesBeforeDispatch; // frames drawn when each dispatch ran
 };
 
-Timeline drive(Clock::duration end, Clock::duration frameCost)
+Timeline drive(Clock::duration end, Clock::duration frameCost, Clock::duration framePeriod = FrameClock::FramePeriod)
 {
     const Clock::time_point start{};
-    FrameClock clock(start);
+    FrameClock clock(start, framePeriod);
     Timeline run;
     Clock::time_point now = start;
     while (now - start <= end) {
@@ -90,4 +90,29 @@ TEST(FrameClock, SlowFramesSlowTheAnimationWithoutCatchingUp)
         EXPECT_EQ(run.frames[i], 10ms + 15ms * static_cast<int>(i));
     // The dispatch timer still fires once per 100 ms period, at the first poll after it.
     EXPECT_EQ(run.dispatches.size(), 10u);
+}
+
+TEST(FrameClock, TheFramePeriodIsChosenAndTheDispatchPeriodStays)
+{
+    // --delay 25000: frames on a 25 ms grid, dispatches still every 100 ms.
+    Timeline run = drive(1000ms, 0ms, 25ms);
+    ASSERT_EQ(run.frames.size(), 40u);
+    for (size_t i = 0; i < run.frames.size(); ++i)
+        EXPECT_EQ(run.frames[i], 25ms * static_cast<int>(i + 1));
+    ASSERT_EQ(run.dispatches.size(), 10u);
+    EXPECT_EQ(run.dispatches.back(), 1000ms);
+}
+
+TEST(FrameClock, APeriodOfZeroGivesAFrameAtEveryPollAndKeepsTheDispatchGrid)
+{
+    // --delay 0: a frame whenever the loop comes round; each takes 3 ms here.
+    Timeline run = drive(300ms, 3ms, 0ms);
+    ASSERT_EQ(run.frames.size(), 101u);
+    for (size_t i = 0; i < run.frames.size(); ++i)
+        EXPECT_EQ(run.frames[i], 3ms * static_cast<int>(i));
+    ASSERT_EQ(run.dispatches.size(), 3u);
+    EXPECT_EQ(run.dispatches[0], 102ms) << "the first poll after 100 ms";
+
+    FrameClock clock(Clock::time_point{}, 0ms);
+    EXPECT_LE(clock.nextDue(), Clock::time_point{}) << "the loop must not sleep before a frame";
 }

@@ -13,6 +13,8 @@ struct GoodCase
     int height;
     unsigned long windowId;
     int steps;
+    int delay = 10000;
+    bool fps = false;
 };
 
 std::string joined(const std::vector<std::string> &args, const char *xscreensaverWindow)
@@ -40,6 +42,8 @@ TEST_P(GoodCommandLine, GivesTheModeAndValues)
     EXPECT_EQ(result.options.height, c.height);
     EXPECT_EQ(result.options.windowId, c.windowId);
     EXPECT_EQ(result.options.steps, c.steps);
+    EXPECT_EQ(result.options.delay, c.delay);
+    EXPECT_EQ(result.options.fps, c.fps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, GoodCommandLine, testing::Values(
@@ -62,7 +66,14 @@ INSTANTIATE_TEST_SUITE_P(Options, GoodCommandLine, testing::Values(
     GoodCase{ { "--snapshot", "a.png" }, nullptr, SaverMode::Snapshot, 1024, 640, 0, 4000 },
     GoodCase{ { "--snapshot", "a.png" }, "0x600001", SaverMode::Snapshot, 1024, 640, 0, 4000 },
     GoodCase{ { "--steps", "7", "--size", "320x200", "--snapshot=a.png" }, nullptr, SaverMode::Snapshot, 320, 200, 0, 7 },
-    GoodCase{ { "--window", "--help", "--bogus" }, nullptr, SaverMode::Help, 1024, 640, 0, 4000 }
+    GoodCase{ { "--window", "--help", "--bogus" }, nullptr, SaverMode::Help, 1024, 640, 0, 4000 },
+    // XScreenSaver's standard options, in the spellings its settings files and users write.
+    GoodCase{ { "--delay", "20000" }, nullptr, SaverMode::Window, 1024, 640, 0, 4000, 20000 },
+    GoodCase{ { "-delay", "0" }, nullptr, SaverMode::Window, 1024, 640, 0, 4000, 0 },
+    GoodCase{ { "--root", "--delay=10000000" }, nullptr, SaverMode::Root, 1024, 640, 0, 4000, 10000000 },
+    GoodCase{ { "--fps" }, nullptr, SaverMode::Window, 1024, 640, 0, 4000, 10000, true },
+    GoodCase{ { "-root", "-fps", "-delay", "5000" }, "0x600001", SaverMode::HostWindow, 1024, 640, 0x600001, 4000, 5000, true },
+    GoodCase{ { "--fps", "--fullscreen", "--fps" }, nullptr, SaverMode::FullScreen, 1024, 640, 0, 4000, 10000, true }
 ));
 
 struct BadCase
@@ -111,7 +122,16 @@ INSTANTIATE_TEST_SUITE_P(Options, BadCommandLine, testing::Values(
     BadCase{ { "--snapshot", "a.png", "--steps", "1e3" }, nullptr, "1e3" },
     BadCase{ { "--snapshot", "a.png", "--size", "10x" }, nullptr, "10x" },
     BadCase{ { "--snapshot" }, nullptr, "--snapshot" },
-    BadCase{ { "--root=yes" }, nullptr, "--root" }
+    BadCase{ { "--root=yes" }, nullptr, "--root" },
+    BadCase{ { "--delay", "-5" }, nullptr, "-5" },
+    BadCase{ { "--delay", "abc" }, nullptr, "abc" },
+    BadCase{ { "--delay", "99999999999" }, nullptr, "99999999999" },
+    BadCase{ { "--delay", "10000001" }, nullptr, "10000001" },
+    BadCase{ { "--delay=" }, nullptr, "--delay" },
+    BadCase{ { "--delay" }, nullptr, "--delay" },
+    BadCase{ { "--fps=1" }, nullptr, "--fps" },
+    BadCase{ { "--snapshot", "a.png", "--delay", "100" }, nullptr, "--delay" },
+    BadCase{ { "--fps", "--snapshot", "a.png" }, nullptr, "--fps" }
 ));
 
 } // namespace

@@ -1,18 +1,15 @@
 #include "png_writer.h"
 
 #include "png_file.h"
+#include "private_temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <unistd.h>
-
 namespace {
 
-// Unique per process: ctest runs the cases side by side, and other suites may share /tmp.
 std::string tempPath(const char *name)
 {
-    return testing::TempDir() + "orrery_png_writer_" + std::to_string(getpid()) + "_" + name;
+    return privateTempDir() + name;
 }
 
 } // namespace
@@ -41,7 +38,6 @@ TEST(PngWriter, WritesOpaqueRgbWithTheTopRowFirst)
         EXPECT_EQ(png.pixel(x, 1)[0], 255) << "the GL's first row is the picture's bottom";
         EXPECT_EQ(png.pixel(x, 1)[2], 0);
     }
-    std::remove(path.c_str());
 }
 
 TEST(PngWriter, ReportsAFileItCannotCreate)

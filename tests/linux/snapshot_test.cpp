@@ -3,28 +3,21 @@
 #include "snapshot.h"
 
 #include "png_file.h"
+#include "private_temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-// ctest runs every case as a process of its own, side by side, and other suites may share /tmp.
-std::string tempPath(const std::string &name)
-{
-    return testing::TempDir() + "orrery_snapshot_" + std::to_string(getpid()) + "_" + name;
-}
-
 int runOrrery(const std::string &arguments, std::string *errorOutput = nullptr)
 {
-    std::string errPath = tempPath("stderr.txt");
+    std::string errPath = privateTempDir() + "stderr.txt";
     std::string command = "env -u DISPLAY '" ORRERY_BINARY "' " + arguments + " 2>'" + errPath + "'";
     int status = std::system(command.c_str());
     if (errorOutput) {
@@ -33,7 +26,6 @@ int runOrrery(const std::string &arguments, std::string *errorOutput = nullptr)
         text << in.rdbuf();
         *errorOutput = text.str();
     }
-    std::remove(errPath.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -62,22 +54,12 @@ Census census(const PngFile &png)
 class Snapshot : public testing::Test
 {
 protected:
-    std::string path(const char *name)
-    {
-        made.push_back(tempPath(name));
-        return made.back();
-    }
-    void TearDown() override
-    {
-        for (const std::string &file : made)
-            std::remove(file.c_str());
-    }
+    std::string path(const char *name) { return privateTempDir() + name; }
     std::vector<std::uint8_t> bytes(const std::string &file)
     {
         std::ifstream in(file, std::ios::binary);
         return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
-    std::vector<std::string> made;
 };
 
 } // namespace

@@ -6,6 +6,7 @@ set -u
 scenario=$1
 orrery=$2
 probe=$3
+here=$(dirname "$(readlink -f "$0")")
 
 for tool in Xvfb xdotool xwininfo; do
     command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
@@ -16,7 +17,8 @@ pids=()
 cleanup() {
     local pid
     for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+        # CONT: a stopped process would keep the signal pending and never end.
+        kill "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     done
     rm -rf "$tmp"
 }
@@ -24,29 +26,17 @@ trap cleanup EXIT
 
 fail() { echo "FAIL ($scenario): $*"; exit 1; }
 
-# A free display: Xvfb picks the number itself and writes it to the given descriptor when ready.
-# When tests run side by side, a server of another test that is just ending can take the socket
-# of a display number it has already given up with it, so the new server is only used once a
-# client has really connected; otherwise it makes way for another.
+# A display of its own: scripts/private-xvfb picks a number no other test's server holds or is
+# still giving up, keeps the server from resetting when xdotool or the probe leaves, and writes
+# the number to the pipe once the server takes clients (EOF if it ends first).
 start_xvfb() {
-    local attempt pid
-    for attempt in 1 2 3; do
-        : >"$tmp/display"
-        Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-        pid=$!
-        pids+=("$pid")
-        for _ in $(seq 100); do
-            [[ -s "$tmp/display" ]] && break
-            sleep 0.1
-        done
-        [[ -s "$tmp/display" ]] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-        export DISPLAY=":$(head -n1 "$tmp/display")"
-        sleep 0.2
-        xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-        echo "display $DISPLAY took no client; starting another server (attempt $attempt)" >&2
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    done
-    fail "no Xvfb display would take a client"
+    local number
+    mkfifo "$tmp/display"
+    "$here/../../scripts/private-xvfb" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
+        3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+    pids+=("$!")
+    read -r -t 60 number <"$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+    export DISPLAY=":$number"
 }
 start_xvfb
 unset XSCREENSAVER_WINDOW
@@ -76,6 +66,20 @@ wait_for_window() {
     return 1
 }
 
+# wait_for_drawing WINDOW: returns once the window's picture changes, within 40 s.
+wait_for_drawing() {
+    local wx wy ww wh before now
+    read -r wx wy ww wh < <("$probe" window "$1") || return 1
+    before=$("$probe" pixels "$wx" "$wy" "$ww" "$wh")
+    for _ in $(seq 400); do
+        now=$("$probe" pixels "$wx" "$wy" "$ww" "$wh")
+        [[ -n $now && $now != "$before" ]] && return 0
+        sleep 0.1
+    done
+    echo "the window did not change in 40 s; the savers printed: $(cat "$tmp"/*.err 2>/dev/null)" >&2
+    return 1
+}
+
 # expect_exit PID CODE [SECONDS]: the process ends with CODE within the time.
 expect_exit() {
     local pid=$1 expected=$2 limit=${3:-15}
@@ -86,7 +90,7 @@ expect_exit() {
     kill -0 "$pid" 2>/dev/null && fail "process $pid still runs after $limit s"
     wait "$pid"
     local code=$?
-    [[ $code -eq $expected ]] || fail "process $pid exited $code, expected $expected"
+    [[ $code -eq $expected ]] || fail "process $pid exited $code, expected $expected; printed: $(cat "$tmp"/*.err 2>/dev/null)"
 }
 
 expect_running() {
@@ -178,15 +182,18 @@ root)
     ;;
 host)
     # XScreenSaver's way: the window comes in XSCREENSAVER_WINDOW, the host ends it by signal.
+    # The host is stopped meanwhile, so a change in its window shows that the hack is drawing.
     start_orrery host --window
     window=$(wait_for_window) || fail "no window"
+    kill -STOP "$host"
     XSCREENSAVER_WINDOW=$window start_orrery hack
-    expect_running "$hack" 1.5
+    wait_for_drawing "$window" || fail "the saver never drew into the host's window"
     kill -TERM "$hack"
     expect_exit "$hack" 0
     # When the host's window goes away, the saver drawing into it ends too.
     XSCREENSAVER_WINDOW=$window start_orrery hack
-    expect_running "$hack" 1
+    wait_for_drawing "$window" || fail "the second saver never drew into the host's window"
+    kill -CONT "$host"
     xdotool key space
     expect_exit "$host" 0
     expect_exit "$hack" 0
@@ -258,6 +265,26 @@ window-frame)
     grep -q ' depth 0 stencil 0 accum 0$' "$tmp/frame.out" || fail "visual has ancillary buffers: $(cat "$tmp/frame.out")"
     "$orrery" --snapshot "$tmp/snapshot.png" --steps 1600 --size 640x400 || fail "no snapshot"
     cmp -s "$tmp/frame.png" "$tmp/snapshot.png" || fail "the window's frame is not the snapshot: $(cat "$tmp/frame.out")"
+fps)
+    # The frame-rate text in the bottom-left corner: white on an opaque black box, no grey of
+    # the circles' smooth edges in it; the rest of the window still shows the picture.
+    start_orrery saver --window --fps
+    window=$(wait_for_window) || fail "no window"
+    read -r wx wy ww wh < <("$probe" window "$window")
+    sleep 3
+    read -r white black other < <("$probe" pixels $((wx + 8)) $((wy + wh - 48)) 66 40) || fail "cannot read the screen"
+    [[ $white -gt 50 && $other -eq 0 ]] || fail "no frame-rate text in the corner: $white white, $black black, $other other"
+    expect_picture "$wx" "$wy" "$ww" $((wh - 60))
+    kill -TERM "$saver"
+    expect_exit "$saver" 0
+    ;;
+delay-zero)
+    # Frames back to back, yet input still gets through.
+    start_orrery saver --window --delay 0
+    wait_for_window >/dev/null || fail "no window"
+    expect_running "$saver" 1
+    xdotool key space
+    expect_exit "$saver" 0
     ;;
 *)
     fail "unknown scenario"
