@@ -89,12 +89,15 @@ as_user() {
         env DISPLAY="$DISPLAY" HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/bin:/bin "$@"
 }
 
-# start_display: a private Xvfb that picks a free display number itself; sets DISPLAY.
+# start_display: a private Xvfb on a display number no other test's server holds; sets DISPLAY.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+    local number
+    mkfifo "$tmp/display"
+    "$(dirname "$0")/../../scripts/private-xvfb" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
+        3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
     pids+=($!)
-    await 60 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$tmp/display")"
+    read -r -t 60 number <"$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+    export DISPLAY=":$number"
 }
 start_display
 await 30 xdpyinfo >/dev/null 2>&1 || fail "no client can connect to $DISPLAY"
