@@ -265,6 +265,7 @@ window-frame)
     grep -q ' depth 0 stencil 0 accum 0$' "$tmp/frame.out" || fail "visual has ancillary buffers: $(cat "$tmp/frame.out")"
     "$orrery" --snapshot "$tmp/snapshot.png" --steps 1600 --size 640x400 || fail "no snapshot"
     cmp -s "$tmp/frame.png" "$tmp/snapshot.png" || fail "the window's frame is not the snapshot: $(cat "$tmp/frame.out")"
+    ;;
 fps)
     # The frame-rate text in the bottom-left corner: white on an opaque black box, no grey of
     # the circles' smooth edges in it; the rest of the window still shows the picture.
