@@ -3,6 +3,8 @@
 //   preview_parent SAVER [WxH]      runs SAVER /p HWND in a WxH client area (default 312x213)
 //                                    until the saver ends or this process is killed
 //   preview_parent --pixel-format   prints the pixel format chosen for the saver's request
+#include "wgl_context.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -15,21 +17,18 @@ int describeChosenFormat()
 {
     HWND window = CreateWindowExA(0, "STATIC", "probe", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
                                   GetModuleHandleA(nullptr), nullptr);
-    HDC dc = GetDC(window);
-    // The saver's request: double-buffered RGBA with 24 colour bits, nothing else.
-    PIXELFORMATDESCRIPTOR request;
-    std::memset(&request, 0, sizeof request);
-    request.nSize = sizeof request;
-    request.nVersion = 1;
-    request.dwFlags = PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    request.iPixelType = PFD_TYPE_RGBA;
-    request.cColorBits = 24;
-    int format = ChoosePixelFormat(dc, &request);
+    // The saver's own set-up, so that what is printed is what the saver gets.
+    HDC dc = nullptr;
+    HGLRC context = nullptr;
+    setupGLContext(window, dc, context);
+    int format = GetPixelFormat(dc);
     PIXELFORMATDESCRIPTOR chosen = {};
     int count = DescribePixelFormat(dc, format, sizeof chosen, &chosen);
     std::printf("format %d of %d: flags 0x%lx colour %d alpha %d depth %d stencil %d accum %d aux %d\n", format,
                 count, static_cast<unsigned long>(chosen.dwFlags), chosen.cColorBits, chosen.cAlphaBits,
                 chosen.cDepthBits, chosen.cStencilBits, chosen.cAccumBits, chosen.cAuxBuffers);
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(context);
     ReleaseDC(window, dc);
     DestroyWindow(window);
     return format > 0 ? 0 : 1;
