@@ -5,7 +5,6 @@
 
 void limitSoftwareRendererThreads()
 {
-    if (std::getenv("LP_NUM_THREADS"))
-        return;
+    // Not overwriting: a value the user set, even an empty one, stays.
     setenv("LP_NUM_THREADS", std::to_string(SoftwareRendererThreads).c_str(), 0);
 }

@@ -49,21 +49,25 @@ bool leanVisual(Display *display, int screen, XVisualInfo &visual)
     if (!found)
         return false;
     const VisualID defaultId = XVisualIDFromVisual(DefaultVisual(display, screen));
-    int chosen = -1;
-    for (int i = 0; i < count; ++i) {
+    const XVisualInfo *byDefault = nullptr;
+    for (int i = 0; i < count && !byDefault; ++i) {
         if (found[i].visualid == defaultId)
-            chosen = i;
+            byDefault = &found[i];
     }
-    const int defaultIndex = chosen;
-    bool lean = chosen >= 0 && GlxWindowContext::visualSuits(display, found[chosen])
-        && hasOnlyColourBuffers(display, found[chosen]);
-    for (int i = 0; i < count && !lean && defaultIndex >= 0; ++i) {
-        chosen = i;
-        lean = found[i].c_class == found[defaultIndex].c_class && found[i].depth == found[defaultIndex].depth
-            && GlxWindowContext::visualSuits(display, found[i]) && hasOnlyColourBuffers(display, found[i]);
+    auto suits = [&](const XVisualInfo &candidate) {
+        return candidate.c_class == byDefault->c_class && candidate.depth == byDefault->depth
+            && GlxWindowContext::visualSuits(display, candidate) && hasOnlyColourBuffers(display, candidate);
+    };
+    const XVisualInfo *chosen = nullptr;
+    if (byDefault && suits(*byDefault))
+        chosen = byDefault;
+    for (int i = 0; i < count && byDefault && !chosen; ++i) {
+        if (suits(found[i]))
+            chosen = &found[i];
     }
+    const bool lean = chosen != nullptr;
     if (lean)
-        visual = found[chosen];
+        visual = *chosen;
     XFree(found);
     return lean;
 }
