@@ -1,0 +1,49 @@
+// The main of every Windows test program.
+//
+// gtest on Windows starts a thread of its own, the watcher of its thread-local values, when a test
+// first uses one (a SCOPED_TRACE, a failure). Wine 8 can crash a process that ends while one of its
+// threads is still starting: on a loaded machine a short test passed, then died of SIGSEGV as it
+// exited, with the watcher not yet past Wine's thread start. So the watcher is started here, and
+// the tests run only once it has reached this program's code.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+HANDLE threadStarted;
+
+// A thread reaches the program's TLS callbacks once Wine has finished starting it.
+void NTAPI onThreadEvent(PVOID, DWORD reason, PVOID)
+{
+    if (reason == DLL_THREAD_ATTACH && threadStarted)
+        SetEvent(threadStarted);
+}
+
+} // namespace
+
+extern "C" __attribute__((section(".CRT$XLY"), used))
+const PIMAGE_TLS_CALLBACK orreryTestThreadEvent = onThreadEvent;
+
+int main(int argc, char **argv)
+{
+    threadStarted = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!threadStarted) {
+        fprintf(stderr, "test main: cannot create an event (error %lu)\n", GetLastError());
+        return 1;
+    }
+    testing::InitGoogleTest(&argc, argv);
+
+    // The first thread-local value of this thread starts the watcher.
+    { testing::ScopedTrace startsTheWatcher(__FILE__, __LINE__, ""); }
+    if (WaitForSingleObject(threadStarted, 60000) != WAIT_OBJECT_0) {
+        fprintf(stderr, "test main: gtest's watcher thread did not start within 60 s\n");
+        return 1;
+    }
+    CloseHandle(threadStarted);
+    threadStarted = nullptr;
+
+    return RUN_ALL_TESTS();
+}
