@@ -54,16 +54,18 @@ bool leanVisual(Display *display, int screen, XVisualInfo &visual)
         if (found[i].visualid == defaultId)
             byDefault = &found[i];
     }
-    auto suits = [&](const XVisualInfo &candidate) {
-        return candidate.c_class == byDefault->c_class && candidate.depth == byDefault->depth
-            && GlxWindowContext::visualSuits(display, candidate) && hasOnlyColourBuffers(display, candidate);
-    };
     const XVisualInfo *chosen = nullptr;
-    if (byDefault && suits(*byDefault))
-        chosen = byDefault;
-    for (int i = 0; i < count && byDefault && !chosen; ++i) {
-        if (suits(found[i]))
-            chosen = &found[i];
+    if (byDefault) {
+        auto suits = [&](const XVisualInfo &candidate) {
+            return candidate.c_class == byDefault->c_class && candidate.depth == byDefault->depth
+                && GlxWindowContext::visualSuits(display, candidate) && hasOnlyColourBuffers(display, candidate);
+        };
+        if (suits(*byDefault))
+            chosen = byDefault;
+        for (int i = 0; i < count && !chosen; ++i) {
+            if (suits(found[i]))
+                chosen = &found[i];
+        }
     }
     const bool lean = chosen != nullptr;
     if (lean)
