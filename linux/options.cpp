@@ -150,6 +150,14 @@ ParseResult parseOptions(const std::vector<std::string> &args, const char *xscre
             continue;
         }
 
+        // XScreenSaver's settings program previews a hack by appending --window-id to its --root
+        // line: the named window decides, in whichever order the two come.
+        bool rootAndWindowId = (mode == SaverMode::Root && options.mode == SaverMode::HostWindow)
+            || (mode == SaverMode::HostWindow && options.mode == SaverMode::Root);
+        if (modeGiven && rootAndWindowId) {
+            options.mode = SaverMode::HostWindow;
+            continue;
+        }
         if (modeGiven && mode != options.mode)
             return fail(std::string("conflicting modes: ") + modeOption(options.mode) + " and " + modeOption(mode));
         options.mode = mode;
@@ -203,7 +211,7 @@ std::string usageText()
            "  --fullscreen         cover the whole screen\n"
            "  --root               draw on the root window (desktop background)\n"
            "  --window-id ID       draw into an existing window (decimal or 0x hex id);\n"
-           "                       XSCREENSAVER_WINDOW in the environment does the same\n"
+           "                       it wins over --root and over XSCREENSAVER_WINDOW\n"
            "  --snapshot FILE.png  render offscreen, no display needed, and write a PNG\n"
            "  --help               show this text\n"
            "\n"
@@ -218,6 +226,8 @@ std::string usageText()
            "\n"
            "In --window and --fullscreen a key, a mouse button or moving the pointer more than\n"
            "4 pixels ends the saver; in --root and --window-id mode SIGTERM or SIGINT does.\n"
+           "XSCREENSAVER_WINDOW (set by XScreenSaver) names the window to draw into when the\n"
+           "command line gives no mode or only --root.\n"
            "Long options may also be written with one dash (-root), values also as --name=value.\n"
            "\n"
            "On Mesa's software renderer (llvmpipe) the saver rasterises on its drawing thread\n"

@@ -33,7 +33,7 @@ bad_arguments=(
     "--window-id 0|--window-id"
     "--window-id 0x1ffffffff|0x1ffffffff"
     "--window --fullscreen|--fullscreen"
-    "--root --window-id 5|--window-id"
+    "--fullscreen --window-id 5|--window-id"
     "--fullscreen --geometry 10x10|--geometry"
     "--snapshot|--snapshot"
     "--snapshot x.png --steps|--steps"

@@ -60,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(Options, GoodCommandLine, testing::Values(
     GoodCase{ {}, "0x600001", SaverMode::HostWindow, 1024, 640, 0x600001, 4000 },
     GoodCase{ { "-root" }, "6291457", SaverMode::HostWindow, 1024, 640, 6291457, 4000 },
     GoodCase{ {}, "", SaverMode::Window, 1024, 640, 0, 4000 },
+    // XScreenSaver's settings program appends --window-id to the hack's --root line.
+    GoodCase{ { "--root", "--window-id", "0x1e00003" }, nullptr, SaverMode::HostWindow, 1024, 640, 0x1e00003, 4000 },
+    GoodCase{ { "-window-id", "0x1e00003", "-root" }, "0x600001", SaverMode::HostWindow, 1024, 640, 0x1e00003, 4000 },
     // An explicit mode other than --root wins over the environment.
     GoodCase{ { "--window" }, "0x600001", SaverMode::Window, 1024, 640, 0, 4000 },
     GoodCase{ { "--window-id", "0x10" }, "0x600001", SaverMode::HostWindow, 1024, 640, 0x10, 4000 },
