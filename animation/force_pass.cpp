@@ -97,16 +97,16 @@ static void repelPair(Body *p, Body *q)
     p->addForce(-gx, -gy);
 }
 
-// No body moves during the pass, so every force comes from the positions of the previous step,
-// and the list of bodies stays as it is. Each body receives its pair forces with the bodies
-// before it, then its walls, then its pair forces with the bodies after it.
+// No body moves during the pass, so every force comes from the positions of the previous step.
+// Each body receives its pair forces with the bodies before it, then its walls, then its pair
+// forces with the bodies after it. As with every list of the world, the count is read afresh on
+// each pass, which keeps the loops within the list should a pass ever change it.
 void Scene::applyForces()
 {
-    const int count = bodies.count();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < bodies.count(); ++i) {
         Body *p = bodies.at(i);
         pushFromWalls(p, width, height);
-        for (int j = i + 1; j < count; ++j)
+        for (int j = i + 1; j < bodies.count(); ++j)
             repelPair(p, bodies.at(j));
     }
 }
