@@ -9,17 +9,23 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
 
-HANDLE threadStarted;
+// The event for the first thread that starts. The callbacks run on the starting threads while
+// main goes on: the first one takes the handle out, so no callback can be using it once main,
+// woken by that one, closes it.
+std::atomic<HANDLE> threadStarted{nullptr};
 
 // A thread reaches the program's TLS callbacks once Wine has finished starting it.
 void NTAPI onThreadEvent(PVOID, DWORD reason, PVOID)
 {
-    if (reason == DLL_THREAD_ATTACH && threadStarted)
-        SetEvent(threadStarted);
+    if (reason != DLL_THREAD_ATTACH)
+        return;
+    if (HANDLE started = threadStarted.exchange(nullptr))
+        SetEvent(started);
 }
 
 } // namespace
@@ -29,21 +35,21 @@ const PIMAGE_TLS_CALLBACK orreryTestThreadEvent = onThreadEvent;
 
 int main(int argc, char **argv)
 {
-    threadStarted = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (!threadStarted) {
+    HANDLE started = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!started) {
         fprintf(stderr, "test main: cannot create an event (error %lu)\n", GetLastError());
         return 1;
     }
+    threadStarted.store(started);
     testing::InitGoogleTest(&argc, argv);
 
     // The first thread-local value of this thread starts the watcher.
     { testing::ScopedTrace startsTheWatcher(__FILE__, __LINE__, ""); }
-    if (WaitForSingleObject(threadStarted, 60000) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(started, 60000) != WAIT_OBJECT_0) {
         fprintf(stderr, "test main: gtest's watcher thread did not start within 60 s\n");
         return 1;
     }
-    CloseHandle(threadStarted);
-    threadStarted = nullptr;
+    CloseHandle(started);
 
     return RUN_ALL_TESTS();
 }
