@@ -20,11 +20,14 @@ DWORD Distance(LONG a, LONG b)
 }
 
 // Closes when the cursor has travelled more than moveThreshold from the reference position.
-// Small movements add up, since the reference only moves when a close is posted.
+// Small movements add up, since the reference only moves when a close is posted. The read fails
+// while the input desktop is not the saver's (the secure desktop, for one) and leaves no position
+// in p: that counts as no movement, and keys and buttons still end the saver.
 void TestCursorTravel(HWND window)
 {
     POINT p;
-    GetCursorPos(&p);
+    if (!GetCursorPos(&p))
+        return;
     DWORD travel = Distance(p.x, saverState.lastCursorPos.x) + Distance(p.y, saverState.lastCursorPos.y);
     if (travel > saverState.moveThreshold) {
         PostClose(window);
