@@ -26,10 +26,22 @@ target_link_options(orrery PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
 # DLLs, four static initialisers and 5 MiB. Section garbage collection cannot drop them, since
 # each object's one unwind table keeps all its functions. qBadAlloc only throws std::bad_alloc, as
 # the C++ run-time's __throw_bad_alloc does: naming that at the link keeps qglobal.o out. The map
-# is for tests/windows, which would see qglobal.o come back in the size, the DLLs and the map.
+# is read right after the link (below) and by tests/windows.
 target_link_options(orrery PRIVATE
     "LINKER:--defsym=__Z9qBadAllocv=__ZSt17__throw_bad_allocv"
     "LINKER:-Map=${CMAKE_CURRENT_BINARY_DIR}/orrery.map")
+
+# The link fails when QtCore brings more than QList's code (qlist.o, qarraydata.o): the map names
+# each further object and the reference that brought it, and the program is removed so that the
+# next build links it again.
+#   orrery_link_only_qlist_of_qtcore(TARGET MAP)
+function(orrery_link_only_qlist_of_qtcore target map)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -D MAP=${map} -D PROGRAM=$<TARGET_FILE:${target}>
+                -D ALLOWED=qlist.o,qarraydata.o -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check_qtcore_objects.cmake
+        VERBATIM)
+endfunction()
+orrery_link_only_qlist_of_qtcore(orrery ${CMAKE_CURRENT_BINARY_DIR}/orrery.map)
 set_target_properties(orrery PROPERTIES
     OUTPUT_NAME orrery
     SUFFIX .scr
