@@ -30,6 +30,12 @@ target_link_options(orrery PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
 target_link_options(orrery PRIVATE
     "LINKER:--defsym=__Z9qBadAllocv=__ZSt17__throw_bad_allocv"
     "LINKER:-Map=${CMAKE_CURRENT_BINARY_DIR}/orrery.map")
+set_target_properties(orrery PROPERTIES
+    OUTPUT_NAME orrery
+    SUFFIX .scr
+    # The saver has a WinMain of its own; Qt's qtmain must stay out.
+    Qt5_NO_LINK_QTMAIN ON
+)
 
 # The link fails when QtCore brings more than QList's code (qlist.o, qarraydata.o): the map names
 # each further object and the reference that brought it, and the program is removed so that the
@@ -42,9 +48,3 @@ function(orrery_link_only_qlist_of_qtcore target map)
         VERBATIM)
 endfunction()
 orrery_link_only_qlist_of_qtcore(orrery ${CMAKE_CURRENT_BINARY_DIR}/orrery.map)
-set_target_properties(orrery PROPERTIES
-    OUTPUT_NAME orrery
-    SUFFIX .scr
-    # The saver has a WinMain of its own; Qt's qtmain must stay out.
-    Qt5_NO_LINK_QTMAIN ON
-)
