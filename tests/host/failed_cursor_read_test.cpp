@@ -29,16 +29,14 @@ public:
         : real(ReplaceImport("user32.dll", "GetCursorPos", reinterpret_cast<void *>(FailingGetCursorPos)))
     {
     }
-    ~FailingCursorRead() { restore(); }
-    FailingCursorRead(const FailingCursorRead &) = delete;
-    FailingCursorRead &operator=(const FailingCursorRead &) = delete;
-
-    void restore()
+    ~FailingCursorRead()
     {
         if (real)
             ReplaceImport("user32.dll", "GetCursorPos", real);
-        real = nullptr;
     }
+    FailingCursorRead(const FailingCursorRead &) = delete;
+    FailingCursorRead &operator=(const FailingCursorRead &) = delete;
+
     bool active() const { return real != nullptr; }
 
 private:

@@ -2,8 +2,8 @@ cmake_minimum_required(VERSION 3.25)
 # Fails when a GNU ld link map of a mingw-w64 program shows code that runs before WinMain and is
 # not the run-times' own. Before the program's main, the loader calls the TLS callbacks (.CRT$XL*)
 # and the C run-time's start-up walks the C initialisers (.CRT$XI*), the C++ initialisers
-# (.CRT$XC*), the thread-local initialisers (.CRT$XD*, which its own TLS callback runs for the
-# first thread) and GCC's constructor list (.ctors, .ctors.*, .ctor). Every entry of every
+# (.CRT$XC*), the thread-local initialisers (.CRT$XD*, which it runs for the main thread through
+# its TLS callback) and GCC's constructor list (.ctors, .ctors.*, .ctor). Every entry of every
 # object in these is read; those of the C run-time, winpthread, libstdc++ and GCC's own start-up
 # objects are allowed, known by object and section. Prints every entry it finds.
 #   cmake -D MAP=<link map> -P check_code_before_winmain.cmake
