@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts and tests that need an X server of their own:
 #   private_display_start DIR [--server PROGRAM] SERVER-OPTIONS...
 # starts scripts/private-xvfb with SERVER-OPTIONS (e.g. -screen 0 1280x800x24 -nolisten tcp) in

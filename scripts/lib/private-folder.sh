@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts and tests that keep locks: private_folder prints a folder that no other user
 # can write, so nobody can plant a link or a file in it, and makes it when it is missing:
 # /run/orrery for root, $XDG_RUNTIME_DIR/orrery or else /tmp/orrery-UID for anyone else. When the

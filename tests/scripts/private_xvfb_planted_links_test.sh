@@ -32,9 +32,9 @@ failures=0
 as_other() { setpriv --reuid=$other --regid=$other --clear-groups "$@"; }
 as_user() { setpriv --reuid=$user --regid=$user --clear-groups "$@"; }
 
-# The helper and its library, copied where nobody can run them, before /tmp and /run are hidden.
+# The helper and its library, copied where user nobody can run them, before /run is hidden.
 mount -t tmpfs -o mode=755 tmpfs /run || exit 1
-mkdir -p -m 755 "$work/scripts" && cp "$helper" "$copy" || exit 1
+mkdir -m 755 "$work" "$work/scripts" && cp "$helper" "$copy" || exit 1
 if [[ -d $(dirname "$helper")/lib ]]; then
     cp -r "$(dirname "$helper")/lib" "$work/scripts/" || exit 1
 fi
@@ -73,7 +73,7 @@ plant_x_files() {
 plant_user_folder_link() { as_other ln -s /run/keep/user-dir /tmp/orrery-$user; }
 plant_user_folder_foreign() { as_other mkdir -m 1777 /tmp/orrery-$user; }
 plant_user_folder_open() { as_user mkdir -m 777 /tmp/orrery-$user; }
-plant_runtime_dir() { mkdir -p -m 755 /run/user && mkdir -m 700 /run/user/$user && chown $user:$user /run/user/$user; }
+plant_runtime_dir() { mkdir -m 755 /run/user && mkdir -m 700 /run/user/$user && chown $user:$user /run/user/$user; }
 plant_nothing() { :; }
 
 # snapshot OWN: every entry of /tmp and /run, but the test's own and OWN (the helper's folder).
@@ -87,7 +87,7 @@ snapshot() {
 start_helper() {
     local as=$1 name=$2 fifo=$work/out/$2.fifo; shift 2
     local -a prefix=()
-    [[ $as == root ]] || prefix=(setpriv --reuid=$user --regid=$user --clear-groups)
+    [[ $as == root ]] || prefix=(setpriv "--reuid=$user" "--regid=$user" --clear-groups)
     mkfifo "$fifo"
     "${prefix[@]}" env -i PATH=/usr/bin:/bin HOME=/ "$@" "$copy" -displayfd 3 -screen 0 320x240x24 \
         -nolisten tcp 3>"$fifo" </dev/null >"$work/out/$name.log" 2>&1 &
@@ -107,13 +107,14 @@ end_helper() {
 # run_case NAME AS EXPECT OWN-OR-MESSAGE [VAR=VALUE...]
 #   EXPECT starts: OWN is the helper's folder; two displays start on different numbers, neither
 #                  of them a number a planted file claims, and the folder is private.
-#   EXPECT refuses: the helper ends with no display and a message that contains the text given.
+#   EXPECT refuses: the helper ends at once with status 1, no display and a message that contains
+#                   the text given.
 run_case() {
     local name=$1 as=$2 expect=$3 what=$4; shift 4
     (
         case=$name
         problem() { echo "FAIL ($case): $*"; exit 1; }
-        local own=- claimed=() first second="" n uid=0 open
+        local own=- claimed=() first second="" status n uid=0 open
         [[ $expect == starts ]] && own=$what
         fresh
         "plant_${name//-/_}"
@@ -127,11 +128,13 @@ run_case() {
             end_helper second
         fi
         end_helper first
+        status=$?
         snapshot "$own" >"$work/out/after"
         diff "$work/out/before" "$work/out/after" >"$work/out/diff" ||
             problem "files outside the helper's folder changed (< before, > after): $(cat "$work/out/diff")"
         if [[ $expect == refuses ]]; then
             [[ -z $first ]] || problem "the helper started display :$first instead of refusing"
+            [[ $status -eq 1 ]] || problem "the helper did not end by itself with status 1 (status $status)"
             grep -qF -- "$what" "$work/out/first.log" ||
                 problem "the helper's message does not name $what: $(cat "$work/out/first.log")"
             echo "passed ($case): refused"
