@@ -16,7 +16,7 @@ private_folder() {
         dir=/tmp/orrery-$uid
     fi
     # mkdir never follows a link: whatever is already in the folder's place stays and is checked.
-    mkdir -m 0700 -- "$dir" 2>/dev/null
+    mkdir -m 0700 -- "$dir" 2>/dev/null || true
     if [[ -L $dir || ! -d $dir ]]; then
         echo "$dir is not a folder (a link or another file is in its place); remove it to go on" >&2
         return 1
