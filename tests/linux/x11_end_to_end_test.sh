@@ -26,17 +26,12 @@ trap cleanup EXIT
 
 fail() { echo "FAIL ($scenario): $*"; exit 1; }
 
-# A display of its own: scripts/private-xvfb picks a number no other test's server holds or is
-# still giving up, keeps the server from resetting when xdotool or the probe leaves, and writes
-# the number to the pipe once the server takes clients (EOF if it ends first).
+# A display of its own (scripts/lib/private-display.sh): a number no other test's server holds or
+# is still giving up, and no server reset when xdotool or the probe leaves.
+source "$here/../../scripts/lib/private-display.sh"
 start_xvfb() {
-    local number
-    mkfifo "$tmp/display"
-    "$here/../../scripts/private-xvfb" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
-        3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-    pids+=("$!")
-    read -r -t 60 number <"$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-    export DISPLAY=":$number"
+    private_display_start "$tmp" -screen 0 1280x800x24 -nolisten tcp || fail "Xvfb did not start"
+    pids+=("$display_pid")
 }
 start_xvfb
 unset XSCREENSAVER_WINDOW

@@ -60,9 +60,14 @@ await() {
     done
 }
 
-# One suite run at a time on this machine may own the installed package.
-exec 8>/tmp/orrery-xscreensaver-host-test.lock
-flock -w 600 8 || fail "another run holds the package lock"
+# One suite run at a time on this machine may own the installed package. The wait and the run
+# after it fit in the TIMEOUT of this test's ctest registration (480 s), so a run that waits in
+# vain ends with this message rather than as a ctest timeout.
+source "$(dirname "$(readlink -f "$0")")/../../scripts/lib/private-folder.sh"
+lock=$(private_folder)/xscreensaver-host-test.lock || fail "no private folder for the package lock"
+private_lock_file "$lock" || fail "cannot make the package lock $lock"
+exec 8<"$lock"
+flock -w 300 8 || fail "another run has held the package lock $lock for 300 s"
 
 dpkg-query -W -f='${Status}' orrery 2>/dev/null | grep -q 'install ok installed' || installed_here=true
 apt-get -o DPkg::Lock::Timeout=600 -qq -y --no-install-recommends install "$(readlink -f "$deb")" \
@@ -90,14 +95,10 @@ as_user() {
 }
 
 # start_display: a private Xvfb on a display number no other test's server holds; sets DISPLAY.
+source "$(dirname "$(readlink -f "$0")")/../../scripts/lib/private-display.sh"
 start_display() {
-    local number
-    mkfifo "$tmp/display"
-    "$(dirname "$0")/../../scripts/private-xvfb" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
-        3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-    pids+=($!)
-    read -r -t 60 number <"$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-    export DISPLAY=":$number"
+    private_display_start "$tmp" -screen 0 1280x800x24 -nolisten tcp || fail "Xvfb did not start"
+    pids+=("$display_pid")
 }
 start_display
 await 30 xdpyinfo >/dev/null 2>&1 || fail "no client can connect to $DISPLAY"
