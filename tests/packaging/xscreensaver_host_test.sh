@@ -78,6 +78,7 @@ apt-get -o DPkg::Lock::Timeout=600 -qq -y --no-install-recommends install "$(rea
 user=orrery-test-$$-$RANDOM
 useradd -m -s /bin/sh "$user" || fail "cannot add user $user"
 home=$(getent passwd "$user" | cut -d: -f6)
+# The programs: list in the form README.md gives a new user; Orrery is its first entry.
 cat >"$home/.xscreensaver" <<'EOF'
 timeout: 1:00:00
 lock: False
@@ -86,7 +87,8 @@ selected: 0
 splash: False
 fade: False
 unfade: False
-programs: GL: orrery --root \n
+programs: \
+  GL: orrery --root \n\
 EOF
 chown "$user:" "$home/.xscreensaver"
 
