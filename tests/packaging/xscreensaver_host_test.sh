@@ -167,7 +167,7 @@ preview_pid() {
     done
     return 1
 }
-await 60 preview_pid >/dev/null ||
+await 30 preview_pid >/dev/null ||
     fail "the settings program started no orrery with --window-id: $(cat "$tmp/settings.log"); running: $(ps -o pid,stat,args -u "$user")"
 preview=$(preview_pid)
 preview_command=$(command_line "$preview")
@@ -178,7 +178,7 @@ pane_shot() {
         convert "$tmp/$1.png" -colorspace gray -threshold 78% -format '%[fx:round(mean*w*h)]\n' info:
 }
 pane_drawn() { local white; white=$(pane_shot pane-first) && echo "$white" >"$tmp/pane.counts" && ((white > 50)); }
-await 30 pane_drawn || fail "no circles in the preview pane $pane: white pixels: $(cat "$tmp/pane.counts" 2>/dev/null)"
+await 20 pane_drawn || fail "no circles in the preview pane $pane: white pixels: $(cat "$tmp/pane.counts" 2>/dev/null)"
 pane_moved() {
     import -window "$pane" "$tmp/pane-second.png" 2>/dev/null || return 1
     pane_changed=$(compare -metric AE "$tmp/pane-first.png" "$tmp/pane-second.png" null: 2>&1)
