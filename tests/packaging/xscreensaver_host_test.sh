@@ -128,10 +128,10 @@ daemon_pid=$(hack_pid | head -n1)
 daemon_command=$(command_line "$daemon_pid")
 daemon_window=$(tr '\0' '\n' <"/proc/$daemon_pid/environ" | grep '^XSCREENSAVER_WINDOW=')
 
-# shot NAME: the root window as PNG. Prints the share of near-black pixels and the number of
-# near-white ones.
+# shot NAME [WINDOW]: the root window (or WINDOW) as PNG. Prints the share of near-black pixels
+# and the number of near-white ones.
 shot() {
-    import -window root "$tmp/$1.png" 2>/dev/null || return 1
+    import -window "${2:-root}" "$tmp/$1.png" 2>/dev/null || return 1
     convert "$tmp/$1.png" -colorspace gray \
         \( +clone -threshold 6% -format '%[fx:1-mean] ' -write info: +delete \) \
         -threshold 78% -format '%[fx:round(mean*w*h)]\n' info:
@@ -172,13 +172,14 @@ await 30 preview_pid >/dev/null ||
 preview=$(preview_pid)
 preview_command=$(command_line "$preview")
 pane=$(awk '{ for (i = 1; i < NF; ++i) if ($i == "--window-id") print $(i + 1) }' <<<"$preview_command")
-# pane_shot NAME: the preview pane as PNG; prints its number of near-white pixels.
-pane_shot() {
-    import -window "$pane" "$tmp/$1.png" 2>/dev/null &&
-        convert "$tmp/$1.png" -colorspace gray -threshold 78% -format '%[fx:round(mean*w*h)]\n' info:
+pane_drawn() {
+    local black white
+    read -r black white < <(shot pane-first "$pane") || return 1
+    echo "$black $white" >"$tmp/pane.counts"
+    awk -v black="$black" -v white="$white" 'BEGIN { exit !(black > 0.8 && white > 50) }'
 }
-pane_drawn() { local white; white=$(pane_shot pane-first) && echo "$white" >"$tmp/pane.counts" && ((white > 50)); }
-await 20 pane_drawn || fail "no circles in the preview pane $pane: white pixels: $(cat "$tmp/pane.counts" 2>/dev/null)"
+await 20 pane_drawn || fail "no circles on black in the preview pane $pane: black share, white pixels: $(cat "$tmp/pane.counts" 2>/dev/null)"
+pane_changed="no screenshot"
 pane_moved() {
     import -window "$pane" "$tmp/pane-second.png" 2>/dev/null || return 1
     pane_changed=$(compare -metric AE "$tmp/pane-first.png" "$tmp/pane-second.png" null: 2>&1)
@@ -189,6 +190,6 @@ preview_size=$(identify -format '%wx%h' "$tmp/pane-first.png")
 preview_pid >/dev/null || fail "the preview ended: $(cat "$tmp/settings.log")"
 
 echo "passed: picture within $shown s of activation, $(cat "$tmp/first.counts") (black share, white pixels); $changed pixels changed in 1 s"
-echo "passed: the settings program's preview, $preview_size, $(cat "$tmp/pane.counts") white pixels, $pane_changed pixels changed"
+echo "passed: the settings program's preview, $preview_size, $(cat "$tmp/pane.counts") (black share, white pixels), $pane_changed pixels changed"
 echo "the daemon ran: $daemon_command ($daemon_window)"
 echo "the settings program ran: $preview_command"
