@@ -4,8 +4,9 @@
 # installs the package, makes a throw-away user (the daemon launches no hack as root), starts the
 # daemon as that user on a private Xvfb, activates it, checks the picture on the root window, and
 # deactivates it; then starts the settings program, which previews the hack in its pane, and checks
-# that picture too. Needs root, or sudo without a password; exits 77 (skipped) with neither.
-# Everything it starts it ends by PID; it removes the user, and the package if it installed it.
+# that picture too. Needs root, or sudo without a password; exits 77 (skipped) with neither, and
+# when an orrery package is installed already (it would replace it).
+# Everything it starts it ends by PID; it removes the user and the package it installed.
 set -u
 deb=$1
 built=$2
