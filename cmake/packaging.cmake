@@ -50,12 +50,11 @@ else()
     set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-    # Debian ships stripped programs; the one in the build keeps its symbols for debugging.
-    # (orrery.scr is stripped when it is linked, so the archive holds it as built.)
-    set(CPACK_STRIP_FILES ON)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_SECTION x11)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    # Debian's own GL hacks recommend nothing: xscreensaver-gl, whose xscreensaver-gl-visual picks
+    # the daemon's GL visual, would add a hundred hacks, and the saver draws on the default visual.
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "screen saver of drifting circles and orbiting dots
@@ -83,11 +82,22 @@ settings file. It also runs on its own, in a window or full screen.")
 
     # Where Debian's XScreenSaver looks for hacks and their settings.
     install(TARGETS orrery RUNTIME DESTINATION libexec/xscreensaver COMPONENT saver)
+    # Debian ships programs stripped as dh_strip strips them, without the compiler's .comment;
+    # the one in the build keeps its symbols for debugging. (orrery.scr is stripped when it is
+    # linked, so the archive holds it as built.)
+    install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver/orrery\"
+                      COMMAND_ERROR_IS_FATAL ANY)"
+            COMPONENT saver)
     install(FILES ${ORRERY_PACKAGING}/linux/orrery.xml
             DESTINATION share/xscreensaver/config COMPONENT saver)
+    # Desktops that list screen savers from this folder (MATE's) find it beside XScreenSaver's own.
+    install(FILES ${ORRERY_PACKAGING}/linux/orrery.desktop
+            DESTINATION share/applications/screensavers COMPONENT saver)
     install(FILES ${ORRERY_PACKAGE_FILES}/orrery.6.gz DESTINATION share/man/man6 COMPONENT saver)
+    # The licence is in copyright, as Debian wants it; a second copy is lintian's extra-license-file.
     install(FILES ${ORRERY_PACKAGING}/linux/copyright ${ORRERY_PACKAGE_FILES}/changelog.gz
-                  ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES
+                  ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES
             DESTINATION share/doc/orrery COMPONENT saver)
 endif()
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Debian package as a user would get it:
 #   check_deb.sh DEB BUILT_ORRERY VERSION
-# its file list, its control fields, the XScreenSaver settings file, the manual page, the program
-# inside it, and lintian. Prints the first fault and exits 1; prints "passed" otherwise.
+# its file list, its control fields, the XScreenSaver settings file, the desktop entry, the manual
+# page, the program inside it (built and stripped as Debian builds its own), and lintian with its
+# informational and pedantic tags. Prints the first fault and exits 1; prints "passed" otherwise.
 set -u
 deb=$1
 built=$2
@@ -18,7 +19,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 # Files, not directories, exactly these: no test or benchmark binary may slip in.
 expected="./usr/libexec/xscreensaver/orrery
-./usr/share/doc/orrery/LICENSE
+./usr/share/applications/screensavers/orrery.desktop
 ./usr/share/doc/orrery/THIRD-PARTY-NOTICES
 ./usr/share/doc/orrery/changelog.gz
 ./usr/share/doc/orrery/copyright
@@ -41,13 +42,14 @@ for lib in libc6 libqt5core5a libx11-6 libstdc++6 libpng16-16; do
     [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] ||
         fail "Depends lacks $lib: '$depends'"
 done
+[[ ", $(field Recommends)," == *", xscreensaver,"* ]] || fail "Recommends lacks xscreensaver: '$(field Recommends)'"
 
 dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb cannot unpack $deb"
 root=$tmp/root
 
 # The settings file: XScreenSaver's format, starting the hack on its window.
 xml_fault=$(python3 - "$root/usr/share/xscreensaver/config/orrery.xml" 2>&1 <<'EOF'
-import sys, xml.etree.ElementTree as ET
+import re, sys, xml.etree.ElementTree as ET
 try:
     top = ET.parse(sys.argv[1]).getroot()
 except ET.ParseError as e:
@@ -58,25 +60,55 @@ def need(ok, what):
 need(top.tag == "screensaver" and top.get("name") == "orrery", f"root element {top.tag} {top.attrib}")
 need(top.get("_label"), "no _label")
 need([c.get("arg") for c in top.iter("command")] == ["--root"], "no <command arg=\"--root\"/>")
-need((top.findtext("_description") or "").strip(), "no _description")
+description = (top.findtext("_description") or "").strip()
+need(description, "no _description")
+# As XScreenSaver's own hacks end theirs: who wrote it, and the year.
+need(re.search(r"Written by [^;]+; [0-9]{4}\.$", description), "_description does not end 'Written by ...; YEAR.'")
 delay = [n for n in top.iter("number") if n.get("arg") == "--delay %"]
 need(delay and delay[0].get("default") == "10000", "no --delay control defaulting to 10000")
 need(any(b.get("arg-set") == "--fps" for b in top.iter("boolean")), "no --fps control")
 EOF
 ) || fail "orrery.xml: $xml_fault"
 
+# The desktop entry that desktops listing screen savers from this folder read, as Debian's hack
+# packages write theirs. Its validator's only hint for them (no main category) is how such entries
+# stay out of the application menu.
+desktop=$root/usr/share/applications/screensavers/orrery.desktop
+validation=$(desktop-file-validate "$desktop" 2>&1) || fail "orrery.desktop is not valid: $validation"
+validation=$(grep -v ': hint: ' <<<"$validation")
+[[ -z $validation ]] || fail "orrery.desktop is not valid: $validation"
+entry() { sed -n "s/^$1=//p" "$desktop"; }
+[[ $(entry Exec) == "/usr/libexec/xscreensaver/orrery --root" ]] ||
+    fail "orrery.desktop does not start the packaged hack: Exec=$(entry Exec)"
+[[ $(entry TryExec) == /usr/libexec/xscreensaver/orrery ]] || fail "orrery.desktop: TryExec=$(entry TryExec)"
+[[ $(entry Categories) == *Screensaver\;* ]] || fail "orrery.desktop is not in the Screensaver category"
+[[ $(entry Type) == Application && -n $(entry Name) && -n $(entry Comment) ]] ||
+    fail "orrery.desktop lacks Type=Application, a Name or a Comment"
+
+# The program, built with Debian's hardening flags and stripped as dh_strip strips.
+program=$root/usr/libexec/xscreensaver/orrery
+readelf -W -h "$program" | grep -q 'Type: *DYN' || fail "the packaged program is not position-independent"
+readelf -W -l "$program" | grep -q GNU_RELRO || fail "the packaged program has no read-only relocations (-z relro)"
+readelf -W -d "$program" | grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).* NOW' ||
+    fail "the packaged program does not bind its symbols at start-up (-z now)"
+symbols=$(readelf -W --dyn-syms "$program")
+grep -Eq ' __[a-z_]+_chk@' <<<"$symbols" || fail "the packaged program calls no fortified libc function (_FORTIFY_SOURCE)"
+grep -q ' __stack_chk_fail@' <<<"$symbols" || fail "the packaged program has no stack protector"
+readelf -S "$program" | grep -q '\.symtab' && fail "the packaged program is not stripped"
+unneeded=$(readelf -W -S "$program" | grep -oE ' \.(comment|note) ')
+[[ -z $unneeded ]] || fail "the packaged program keeps the unneeded section$unneeded"
+
 # The manual page renders without a warning and names every option the program knows.
 man_page=$root/usr/share/man/man6/orrery.6.gz
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >"$tmp/man.txt") ||
     fail "man cannot render orrery.6: $warnings"
 [[ -z $warnings ]] || fail "orrery.6 renders with warnings: $warnings"
-program=$root/usr/libexec/xscreensaver/orrery
+grep -q '^AUTHOR' "$tmp/man.txt" || fail "orrery.6 has no AUTHOR section"
 help=$("$program" --help) || fail "the packaged program fails with --help"
 options=$(grep -o -E -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
 for option in $options --delay --fps; do
     grep -q -F -- "$option" "$tmp/man.txt" || fail "orrery.6 does not mention $option"
 done
-readelf -S "$program" | grep -q '\.symtab' && fail "the packaged program is not stripped"
 
 head -n1 "$root/usr/share/doc/orrery/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "copyright is not in Debian's machine-readable format"
@@ -85,6 +117,6 @@ head -n1 "$root/usr/share/doc/orrery/copyright" | grep -q '^Format: https://www.
 top=$(zcat "$root/usr/share/doc/orrery/changelog.gz" | head -n1)
 [[ $top == "orrery ($version) "* ]] || fail "changelog's newest entry is '$top', not version $version"
 
-lintian --fail-on error,warning "$deb" >"$tmp/lintian.txt" 2>&1 ||
+lintian -I --pedantic --fail-on error,warning,info,pedantic "$deb" >"$tmp/lintian.txt" 2>&1 ||
     fail "lintian: $(grep -v 'running with root privileges' "$tmp/lintian.txt")"
 echo "passed"

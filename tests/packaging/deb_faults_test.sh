@@ -12,6 +12,36 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 [[ -f $deb ]] || { echo "FAIL: no package $deb: build the package target first"; exit 1; }
 
+# unharden PROGRAM PROPERTY: takes one hardening property out of an ELF program in place, as a
+# build without that flag would have left it: relro (its GNU_RELRO header), now (the BIND_NOW and
+# NOW flags) or pie (an ET_EXEC type).
+unharden() {
+    python3 - "$1" "$2" <<'EOF'
+import struct, sys
+path, what = sys.argv[1:]
+elf = bytearray(open(path, "rb").read())
+if what == "pie":
+    struct.pack_into("<H", elf, 16, 2)
+phoff, = struct.unpack_from("<Q", elf, 32)
+phentsize, phnum = struct.unpack_from("<HH", elf, 54)
+for header in range(phoff, phoff + phnum * phentsize, phentsize):
+    kind, = struct.unpack_from("<I", elf, header)
+    if what == "relro" and kind == 0x6474E552:
+        struct.pack_into("<I", elf, header, 0)
+    if what == "now" and kind == 2:
+        offset, = struct.unpack_from("<Q", elf, header + 8)
+        size, = struct.unpack_from("<Q", elf, header + 32)
+        for entry in range(offset, offset + size, 16):
+            tag, value = struct.unpack_from("<qQ", elf, entry)
+            if tag == 30:                # DT_FLAGS: DF_BIND_NOW
+                value &= ~0x8
+            if tag == 0x6FFFFFFB:        # DT_FLAGS_1: DF_1_NOW
+                value &= ~0x1
+            struct.pack_into("<qQ", elf, entry, tag, value)
+open(path, "wb").write(elf)
+EOF
+}
+
 failures=0
 # fault NAME EXPECTED_MESSAGE SHELL_CODE: SHELL_CODE edits the unpacked package in $dir.
 fault() {
@@ -19,7 +49,8 @@ fault() {
     local dir=$tmp/$name
     rm -rf "$dir"
     dpkg-deb -R "$deb" "$dir" || { echo "FAIL ($name): cannot unpack"; failures=$((failures + 1)); return; }
-    (cd "$dir" && eval "$edit" && find usr -type f -exec md5sum {} + >DEBIAN/md5sums)
+    (cd "$dir" && eval "$edit" && find usr -type f -exec md5sum {} + >DEBIAN/md5sums) || {
+        echo "FAIL ($name): cannot make the fault"; failures=$((failures + 1)); return; }
     dpkg-deb --root-owner-group -b "$dir" "$tmp/$name.deb" >/dev/null || {
         echo "FAIL ($name): cannot repack"; failures=$((failures + 1)); return; }
     local out
@@ -46,6 +77,26 @@ fault man-missing-option "does not mention --snapshot" \
 fault old-changelog "changelog's newest entry" \
     'zcat usr/share/doc/orrery/changelog.gz | sed "1s/(.*)/(0.1)/" | gzip -9n >changelog.gz && mv changelog.gz usr/share/doc/orrery/'
 fault executable-xml "executable-not-elf-or-script" 'chmod 755 usr/share/xscreensaver/config/orrery.xml'
+fault license-copy "files in the package" 'cp usr/share/doc/orrery/copyright usr/share/doc/orrery/LICENSE'
+fault no-recommends "Recommends lacks xscreensaver" 'sed -i "/^Recommends:/d" DEBIAN/control'
+fault xml-no-year "does not end 'Written by" 'sed -i "s/; 2026\././" usr/share/xscreensaver/config/orrery.xml'
+fault man-no-author "has no AUTHOR section" \
+    'gunzip usr/share/man/man6/orrery.6.gz && sed -i "/^\.SH AUTHOR/d" usr/share/man/man6/orrery.6 && gzip -9n usr/share/man/man6/orrery.6'
+
+desktop=usr/share/applications/screensavers/orrery.desktop
+fault no-desktop "files in the package" "rm $desktop"
+fault desktop-error "orrery.desktop is not valid" "sed -i /^Type=/d $desktop"
+fault desktop-warning "orrery.desktop is not valid" "echo Encoding=UTF-8 >>$desktop"
+fault desktop-other-program "does not start the packaged hack" "sed -i 's|^Exec=.*|Exec=orrery --root|' $desktop"
+fault desktop-no-category "not in the Screensaver category" "sed -i 's/^Categories=.*/Categories=Game;/' $desktop"
+
+program=usr/libexec/xscreensaver/orrery
+fault no-relro "no read-only relocations" "unharden $program relro"
+fault no-bindnow "does not bind its symbols at start-up" "unharden $program now"
+fault no-pie "not position-independent" "unharden $program pie"
+fault no-fortify "calls no fortified libc function" "perl -0777 -pi -e 's/_chk\\0/_chX\\0/g' $program"
+fault no-stack-protector "has no stack protector" "perl -0777 -pi -e 's/__stack_chk_fail\\0/__stack_chk_faiX\\0/g' $program"
+fault comment-section "unneeded section .comment" "strip -o $program $(readlink -f "$built")"
 
 [[ $failures -eq 0 ]] || exit 1
 echo "passed"

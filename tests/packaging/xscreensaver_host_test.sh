@@ -3,8 +3,10 @@
 #   xscreensaver_host_test.sh DEB BUILT_ORRERY
 # installs the package, makes a throw-away user (the daemon launches no hack as root), starts the
 # daemon as that user on a private Xvfb, activates it, checks the picture on the root window, and
-# deactivates it. Needs root, or sudo without a password; exits 77 (skipped) with neither.
-# Everything it starts it ends by PID; it removes the user, and the package if it installed it.
+# deactivates it; then starts the settings program, which previews the hack in its pane, and checks
+# that picture too. Needs root, or sudo without a password; exits 77 (skipped) with neither, and
+# when an orrery package is installed already (it would replace it).
+# Everything it starts it ends by PID; it removes the user and the package it installed.
 set -u
 deb=$1
 built=$2
@@ -19,7 +21,7 @@ fi
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-for tool in Xvfb xscreensaver xscreensaver-command import compare xdpyinfo setpriv useradd apt-get; do
+for tool in Xvfb xscreensaver xscreensaver-command xscreensaver-settings import compare xdpyinfo setpriv useradd apt-get; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
 [[ -f $deb ]] || fail "no package $deb: build it with cmake --build --preset linux --target package"
@@ -44,7 +46,7 @@ cleanup() {
         userdel -r "$user" 2>/dev/null
     fi
     if $installed_here; then
-        apt-get -o DPkg::Lock::Timeout=600 -qq -y remove orrery >/dev/null 2>&1
+        apt-get -o DPkg::Lock::Timeout=60 -qq -y remove orrery >/dev/null 2>&1
     fi
     rm -rf "$tmp"
 }
@@ -60,22 +62,30 @@ await() {
     done
 }
 
-# One suite run at a time on this machine may own the installed package. The wait and the run
-# after it fit in the TIMEOUT of this test's ctest registration (480 s), so a run that waits in
-# vain ends with this message rather than as a ctest timeout.
+# One suite run at a time on this machine may own the installed package. This wait (300 s), dpkg's
+# lock waits (60 s each) and the waits of the run (under 250 s) fit in the TIMEOUT of this test's
+# ctest registration (660 s), so a run that waits in vain ends with its own message rather than
+# as a ctest timeout.
 source "$(dirname "$(readlink -f "$0")")/../../scripts/lib/private-folder.sh"
 lock=$(private_folder)/xscreensaver-host-test.lock || fail "no private folder for the package lock"
 private_lock_file "$lock" || fail "cannot make the package lock $lock"
 exec 8<"$lock"
 flock -w 300 8 || fail "another run has held the package lock $lock for 300 s"
 
-dpkg-query -W -f='${Status}' orrery 2>/dev/null | grep -q 'install ok installed' || installed_here=true
-apt-get -o DPkg::Lock::Timeout=600 -qq -y --no-install-recommends install "$(readlink -f "$deb")" \
+# This test's package would replace the user's own, and the user's version could not be put back.
+if dpkg-query -W -f='${Status}' orrery 2>/dev/null | grep -q 'install ok installed'; then
+    echo "orrery $(dpkg-query -W -f='${Version}' orrery) is installed already; this test installs its own" \
+         "package over it and could not put yours back. Remove it (apt remove orrery) to run this test: skipped"
+    exit 77
+fi
+installed_here=true
+apt-get -o DPkg::Lock::Timeout=60 -qq -y --no-install-recommends install "$(readlink -f "$deb")" \
     >"$tmp/install.log" 2>&1 || fail "cannot install the package: $(cat "$tmp/install.log")"
 
 user=orrery-test-$$-$RANDOM
 useradd -m -s /bin/sh "$user" || fail "cannot add user $user"
 home=$(getent passwd "$user" | cut -d: -f6)
+# The programs: list in the form README.md gives a new user; Orrery is its first entry.
 cat >"$home/.xscreensaver" <<'EOF'
 timeout: 1:00:00
 lock: False
@@ -84,7 +94,8 @@ selected: 0
 splash: False
 fade: False
 unfade: False
-programs: GL: orrery --root \n
+programs: \
+  GL: orrery --root \n\
 EOF
 chown "$user:" "$home/.xscreensaver"
 
@@ -114,11 +125,16 @@ hack_pid() { ps -u "$user" -o pid=,stat=,comm= | awk '$3 == "orrery" && $2 !~ /^
 activated=$SECONDS
 as_user xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate failed"
 await 30 hack_pid >/dev/null || fail "the daemon started no orrery: $(cat "$tmp/daemon.log")"
+# command_line PID: the process's arguments, as it was started, separated by spaces.
+command_line() { tr '\0' ' ' <"/proc/$1/cmdline" | sed 's/ $//'; }
+daemon_pid=$(hack_pid | head -n1)
+daemon_command=$(command_line "$daemon_pid")
+daemon_window=$(tr '\0' '\n' <"/proc/$daemon_pid/environ" | grep '^XSCREENSAVER_WINDOW=')
 
-# shot NAME: the root window as PNG. Prints the share of near-black pixels and the number of
-# near-white ones.
+# shot NAME [WINDOW]: the root window (or WINDOW) as PNG. Prints the share of near-black pixels
+# and the number of near-white ones.
 shot() {
-    import -window root "$tmp/$1.png" 2>/dev/null || return 1
+    import -window "${2:-root}" "$tmp/$1.png" 2>/dev/null || return 1
     convert "$tmp/$1.png" -colorspace gray \
         \( +clone -threshold 6% -format '%[fx:1-mean] ' -write info: +delete \) \
         -threshold 78% -format '%[fx:round(mean*w*h)]\n' info:
@@ -140,5 +156,45 @@ changed=$(compare -metric AE "$tmp/first.png" "$tmp/second.png" null: 2>&1)
 
 as_user xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
 no_hack() { ! hack_pid >/dev/null; }
-await 2 no_hack || fail "orrery still runs 2 s after deactivation: $(ps -o pid,stat,etime,args -u "$user")"
+# The daemon's xscreensaver-gfx sends the hack SIGTERM and reaps it; on a loaded machine that
+# can take seconds, so the limit only tells "ends" from "never ends".
+await 20 no_hack || fail "orrery still runs 20 s after deactivation: $(ps -o pid,stat,etime,args -u "$user")"
+
+# The settings program opens on the selected hack and previews it at once in its pane, running the
+# hack's command line with --window-id and the pane's window appended.
+as_user xscreensaver-settings >"$tmp/settings.log" 2>&1 &
+pids+=($!)
+# preview_pid: the running orrery that was given a window id.
+preview_pid() {
+    local pid
+    for pid in $(hack_pid); do
+        [[ $(command_line "$pid") == *" --window-id "* ]] && { echo "$pid"; return 0; }
+    done
+    return 1
+}
+await 30 preview_pid >/dev/null ||
+    fail "the settings program started no orrery with --window-id: $(cat "$tmp/settings.log"); running: $(ps -o pid,stat,args -u "$user")"
+preview=$(preview_pid)
+preview_command=$(command_line "$preview")
+pane=$(awk '{ for (i = 1; i < NF; ++i) if ($i == "--window-id") print $(i + 1) }' <<<"$preview_command")
+pane_drawn() {
+    local black white
+    read -r black white < <(shot pane-first "$pane") || return 1
+    echo "$black $white" >"$tmp/pane.counts"
+    awk -v black="$black" -v white="$white" 'BEGIN { exit !(black > 0.8 && white > 50) }'
+}
+await 20 pane_drawn || fail "no circles on black in the preview pane $pane: black share, white pixels: $(cat "$tmp/pane.counts" 2>/dev/null)"
+pane_changed="no screenshot"
+pane_moved() {
+    import -window "$pane" "$tmp/pane-second.png" 2>/dev/null || return 1
+    pane_changed=$(compare -metric AE "$tmp/pane-first.png" "$tmp/pane-second.png" null: 2>&1)
+    [[ $pane_changed =~ ^[0-9]+$ && $pane_changed -gt 20 ]]
+}
+await 10 pane_moved || fail "the preview pane did not move in 10 s: $pane_changed pixels differ"
+preview_size=$(identify -format '%wx%h' "$tmp/pane-first.png")
+preview_pid >/dev/null || fail "the preview ended: $(cat "$tmp/settings.log")"
+
 echo "passed: picture within $shown s of activation, $(cat "$tmp/first.counts") (black share, white pixels); $changed pixels changed in 1 s"
+echo "passed: the settings program's preview, $preview_size, $(cat "$tmp/pane.counts") (black share, white pixels), $pane_changed pixels changed"
+echo "the daemon ran: $daemon_command ($daemon_window)"
+echo "the settings program ran: $preview_command"
