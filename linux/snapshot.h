@@ -23,14 +23,13 @@ SnapshotPlan planSnapshot(int steps);
 template <typename World, typename AfterDraw>
 void playSnapshotFrames(World &world, int steps, AfterDraw afterDraw)
 {
-    const int framesPerDispatch = FrameClock::DispatchPeriod / FrameClock::FramePeriod;
     SnapshotPlan plan = planSnapshot(steps);
     for (int frame = 1; frame <= plan.frames; ++frame) {
         if (!(frame == 1 && plan.firstDrawOnly))
             world.step();
         world.draw();
         afterDraw();
-        if (frame % framesPerDispatch == 0)
+        if (frame % FrameClock::FramesPerDispatch == 0)
             world.dispatchTick();
     }
 }
