@@ -87,6 +87,7 @@ struct OptionRule
 bool storeNothing(const std::string &, Options &) { return true; }
 bool storeWindowId(const std::string &value, Options &options) { return parseWindowId(value, options.windowId); }
 bool storeSize(const std::string &value, Options &options) { return parseSize(value, options.width, options.height); }
+
 bool storeFpsOn(const std::string &, Options &options)
 {
     options.fps = true;
