@@ -290,7 +290,8 @@ delay-zero)
     # while one at a long period, in the same run, waits before its frames (which shows that the
     # counter sees the waits); and input still gets through. saver_loop_counter counts both in
     # each saver and writes "FRAMES WAITS" when it ends.
-    counter=$4
+    # A sanitised build wants its own runtime first among the preloaded libraries.
+    counter="$(ldd "$orrery" | awk '/libasan/ { printf "%s ", $3 }')$4"
     xdotool mousemove 20 20  # over both windows, so the key goes to the one on top
     LD_PRELOAD=$counter ORRERY_LOOP_COUNT=$tmp/paced.count start_orrery paced --window --geometry 96x60 --delay 100000
     paced_window=$(wait_for_window) || fail "no window at --delay 100000"
