@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -70,21 +71,164 @@ std::string normalised(const std::string &arg)
     return arg;
 }
 
+// Where an option means something; anywhere else it is refused, not ignored.
+enum class Scope { AnyMode, WindowOnly, SnapshotOnly, NotSnapshot };
+
+struct OptionRule
+{
+    const char *name;
+    bool takesValue;
+    std::optional<SaverMode> selects;  // the mode a mode option chooses
+    Scope scope;
+    bool (*store)(const std::string &value, Options &options);  // false: a bad value
+    std::string wanted;  // what a good value looks like, for the message
+};
+
+bool storeNothing(const std::string &, Options &) { return true; }
+bool storeWindowId(const std::string &value, Options &options) { return parseWindowId(value, options.windowId); }
+bool storeSize(const std::string &value, Options &options) { return parseSize(value, options.width, options.height); }
+
+bool storeFpsOn(const std::string &, Options &options)
+{
+    options.fps = true;
+    return true;
+}
+
+bool storeFpsOff(const std::string &, Options &options)
+{
+    options.fps = false;
+    return true;
+}
+
+bool storeSnapshotPath(const std::string &value, Options &options)
+{
+    options.snapshotPath = value;
+    return !value.empty();
+}
+
+bool storeSteps(const std::string &value, Options &options)
+{
+    unsigned long steps = 0;
+    if (!parseUnsigned(value, 10, MaxSteps, steps) || steps == 0)
+        return false;
+    options.steps = static_cast<int>(steps);
+    return true;
+}
+
+bool storeDelay(const std::string &value, Options &options)
+{
+    unsigned long delay = 0;
+    if (!parseUnsigned(value, 10, MaxDelay, delay))
+        return false;
+    options.delay = static_cast<int>(delay);
+    return true;
+}
+
+const OptionRule *findRule(const std::string &name)
+{
+    static const std::string sides = "WxH, each 1 to " + std::to_string(MaxSide);
+    static const OptionRule rules[] = {
+        // name          value  mode it selects        where it applies     store
+        { "--window",     false, SaverMode::Window,     Scope::AnyMode,      storeNothing, "" },
+        { "--fullscreen", false, SaverMode::FullScreen, Scope::AnyMode,      storeNothing, "" },
+        { "--root",       false, SaverMode::Root,       Scope::AnyMode,      storeNothing, "" },
+        { "--window-id",  true,  SaverMode::HostWindow, Scope::AnyMode,      storeWindowId,
+          "a decimal or 0x hex window id" },
+        { "--snapshot",   true,  SaverMode::Snapshot,   Scope::AnyMode,      storeSnapshotPath, "a file name" },
+        { "--help",       false, SaverMode::Help,       Scope::AnyMode,      storeNothing, "" },
+        { "-h",           false, SaverMode::Help,       Scope::AnyMode,      storeNothing, "" },
+        { "--geometry",   true,  std::nullopt,          Scope::WindowOnly,   storeSize, sides },
+        { "--size",       true,  std::nullopt,          Scope::SnapshotOnly, storeSize, sides },
+        { "--steps",      true,  std::nullopt,          Scope::SnapshotOnly, storeSteps,
+          "1 to " + std::to_string(MaxSteps) },
+        { "--delay",      true,  std::nullopt,          Scope::NotSnapshot,  storeDelay,
+          "microseconds, 0 to " + std::to_string(MaxDelay) },
+        // As in X hacks, the last of --fps and --no-fps wins.
+        { "--fps",        false, std::nullopt,          Scope::NotSnapshot,  storeFpsOn, "" },
+        { "--no-fps",     false, std::nullopt,          Scope::NotSnapshot,  storeFpsOff, "" },
+    };
+    for (const OptionRule &rule : rules) {
+        if (name == rule.name)
+            return &rule;
+    }
+    return nullptr;
+}
+
+struct GivenOption
+{
+    const OptionRule *rule;
+    std::string value;  // empty for options without one
+};
+
+// The mode from the command line's mode options, then from XSCREENSAVER_WINDOW. Returns an error
+// message, empty when the modes agree.
+std::string chooseMode(const std::vector<GivenOption> &given, const char *xscreensaverWindow, Options &options)
+{
+    bool modeGiven = false;
+    for (const GivenOption &option : given) {
+        if (!option.rule->selects)
+            continue;
+        SaverMode mode = *option.rule->selects;
+        // XScreenSaver's settings program previews a hack by appending --window-id to its --root
+        // line: the named window decides, in whichever order the two come.
+        bool rootAndWindowId = (mode == SaverMode::Root && options.mode == SaverMode::HostWindow)
+            || (mode == SaverMode::HostWindow && options.mode == SaverMode::Root);
+        if (modeGiven && rootAndWindowId) {
+            options.mode = SaverMode::HostWindow;
+            continue;
+        }
+        if (modeGiven && mode != options.mode)
+            return std::string("conflicting modes: ") + modeOption(options.mode) + " and " + modeOption(mode);
+        options.mode = mode;
+        modeGiven = true;
+    }
+
+    // XScreenSaver names its window in the environment and may also pass --root.
+    bool hostEnv = xscreensaverWindow && *xscreensaverWindow;
+    if (hostEnv && (!modeGiven || options.mode == SaverMode::Root)) {
+        if (!parseWindowId(xscreensaverWindow, options.windowId))
+            return std::string("bad XSCREENSAVER_WINDOW value: '") + xscreensaverWindow + "'";
+        options.mode = SaverMode::HostWindow;
+    }
+    return "";
+}
+
+// Empty when the option means something in the mode, else why not.
+std::string scopeError(const OptionRule &rule, SaverMode mode)
+{
+    std::string name = rule.name;
+    switch (rule.scope) {
+    case Scope::AnyMode:
+        break;
+    case Scope::WindowOnly:
+        if (mode != SaverMode::Window)
+            return name + " only applies to --window, not " + modeOption(mode);
+        break;
+    case Scope::SnapshotOnly:
+        if (mode != SaverMode::Snapshot)
+            return name + " only applies to --snapshot";
+        break;
+    case Scope::NotSnapshot:
+        // A snapshot is one picture after a number of steps: it has no frame period and no frame rate.
+        if (mode == SaverMode::Snapshot)
+            return name + " does not apply to --snapshot";
+        break;
+    }
+    return "";
+}
+
 } // namespace
 
 ParseResult parseOptions(const std::vector<std::string> &args, const char *xscreensaverWindow)
 {
     ParseResult result;
-    Options &options = result.options;
-    bool modeGiven = false;
-    std::string geometryArg, sizeArg, stepsArg, delayArg;  // remembered to check they suit the mode
-    bool delayGiven = false, fpsGiven = false;
-
     auto fail = [&result](const std::string &message) {
         result.error = "orrery: " + message;
         return result;
     };
 
+    // The words, each option with its value; nothing is checked against the mode yet.
+    std::vector<GivenOption> given;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = normalised(args[i]);
         std::string value;
@@ -95,109 +239,36 @@ ParseResult parseOptions(const std::vector<std::string> &args, const char *xscre
             name = name.substr(0, equals);
             hasInlineValue = true;
         }
-
-        bool takesValue = name == "--geometry" || name == "--window-id" || name == "--snapshot"
-            || name == "--steps" || name == "--size" || name == "--delay";
-        bool isFlag = name == "--window" || name == "--fullscreen" || name == "--root"
-            || name == "--help" || name == "-h" || name == "--fps";
-        if (!takesValue && !isFlag)
+        const OptionRule *rule = findRule(name);
+        if (!rule)
             return fail("unknown option: " + args[i]);
-        if (isFlag && hasInlineValue)
+        if (!rule->takesValue && hasInlineValue)
             return fail(name + " takes no value: " + args[i]);
-        if (takesValue && !hasInlineValue) {
+        if (rule->takesValue && !hasInlineValue) {
             if (i + 1 >= args.size())
                 return fail(name + " needs a value");
             value = args[++i];
         }
-
-        if (name == "--help" || name == "-h") {
-            options.mode = SaverMode::Help;
+        if (rule->selects == SaverMode::Help) {
+            result.options.mode = SaverMode::Help;
             return result;
         }
-
-        if (name == "--fps") {
-            fpsGiven = true;
-            continue;
-        }
-
-        SaverMode mode;
-        if (name == "--window") {
-            mode = SaverMode::Window;
-        } else if (name == "--fullscreen") {
-            mode = SaverMode::FullScreen;
-        } else if (name == "--root") {
-            mode = SaverMode::Root;
-        } else if (name == "--window-id") {
-            if (!parseWindowId(value, options.windowId))
-                return fail("bad --window-id value: '" + value + "' (want a decimal or 0x hex window id)");
-            mode = SaverMode::HostWindow;
-        } else if (name == "--snapshot") {
-            if (value.empty())
-                return fail("--snapshot needs a file name");
-            options.snapshotPath = value;
-            mode = SaverMode::Snapshot;
-        } else {
-            if (name == "--geometry")
-                geometryArg = value;
-            else if (name == "--size")
-                sizeArg = value;
-            else if (name == "--delay") {
-                delayArg = value;
-                delayGiven = true;
-            }
-            else
-                stepsArg = value;
-            continue;
-        }
-
-        // XScreenSaver's settings program previews a hack by appending --window-id to its --root
-        // line: the named window decides, in whichever order the two come.
-        bool rootAndWindowId = (mode == SaverMode::Root && options.mode == SaverMode::HostWindow)
-            || (mode == SaverMode::HostWindow && options.mode == SaverMode::Root);
-        if (modeGiven && rootAndWindowId) {
-            options.mode = SaverMode::HostWindow;
-            continue;
-        }
-        if (modeGiven && mode != options.mode)
-            return fail(std::string("conflicting modes: ") + modeOption(options.mode) + " and " + modeOption(mode));
-        options.mode = mode;
-        modeGiven = true;
+        given.push_back({ rule, value });
     }
 
-    // XScreenSaver names its window in the environment and may also pass --root.
-    bool hostEnv = xscreensaverWindow && *xscreensaverWindow;
-    if (hostEnv && (!modeGiven || options.mode == SaverMode::Root)) {
-        if (!parseWindowId(xscreensaverWindow, options.windowId))
-            return fail(std::string("bad XSCREENSAVER_WINDOW value: '") + xscreensaverWindow + "'");
-        options.mode = SaverMode::HostWindow;
-    }
+    std::string modeError = chooseMode(given, xscreensaverWindow, result.options);
+    if (!modeError.empty())
+        return fail(modeError);
 
-    if (!geometryArg.empty() && options.mode != SaverMode::Window)
-        return fail(std::string("--geometry only applies to --window, not ") + modeOption(options.mode));
-    if (!geometryArg.empty() && !parseSize(geometryArg, options.width, options.height))
-        return fail("bad --geometry value: '" + geometryArg + "' (want WxH, each 1 to " + std::to_string(MaxSide) + ")");
-
-    if ((!sizeArg.empty() || !stepsArg.empty()) && options.mode != SaverMode::Snapshot)
-        return fail(std::string(sizeArg.empty() ? "--steps" : "--size") + " only applies to --snapshot");
-    if (!sizeArg.empty() && !parseSize(sizeArg, options.width, options.height))
-        return fail("bad --size value: '" + sizeArg + "' (want WxH, each 1 to " + std::to_string(MaxSide) + ")");
-    if (!stepsArg.empty()) {
-        unsigned long steps = 0;
-        if (!parseUnsigned(stepsArg, 10, MaxSteps, steps) || steps == 0)
-            return fail("bad --steps value: '" + stepsArg + "' (want 1 to " + std::to_string(MaxSteps) + ")");
-        options.steps = static_cast<int>(steps);
+    // The values, in the order given, so that a later one wins; an empty value is a bad value.
+    for (const GivenOption &option : given) {
+        std::string scope = scopeError(*option.rule, result.options.mode);
+        if (!scope.empty())
+            return fail(scope);
+        if (!option.rule->store(option.value, result.options))
+            return fail(std::string("bad ") + option.rule->name + " value: '" + option.value + "' (want "
+                        + option.rule->wanted + ")");
     }
-
-    // A snapshot is one picture after a number of steps: it has no frame period and no frame rate.
-    if ((delayGiven || fpsGiven) && options.mode == SaverMode::Snapshot)
-        return fail(std::string(fpsGiven ? "--fps" : "--delay") + " does not apply to --snapshot");
-    if (delayGiven) {
-        unsigned long delay = 0;
-        if (!parseUnsigned(delayArg, 10, MaxDelay, delay))
-            return fail("bad --delay value: '" + delayArg + "' (want microseconds, 0 to " + std::to_string(MaxDelay) + ")");
-        options.delay = static_cast<int>(delay);
-    }
-    options.fps = fpsGiven;
     return result;
 }
 
@@ -220,9 +291,12 @@ std::string usageText()
            "  --size WxH           picture size for --snapshot (default 1024x640)\n"
            "  --steps N            simulation steps before the snapshot (default 4000,\n"
            "                       two per 10 ms frame, so 4000 is 20 s of animation)\n"
-           "  --delay MICROSECONDS frame period (default 10000; two simulation steps a frame,\n"
-           "                       so a longer period slows the animation; 0: as fast as it draws)\n"
-           "  --fps                show the frame rate and the CPU load in the bottom-left corner\n"
+           "  --delay MICROSECONDS frame period (default 10000); 0: each frame as soon as the\n"
+           "                       last is drawn. A frame is two simulation steps and every\n"
+           "                       tenth frame sends a dot on, so a longer period slows the\n"
+           "                       animation and keeps the picture the same\n"
+           "  --fps, --no-fps      show (or do not show, the default) the frame rate and the\n"
+           "                       CPU load in the bottom-left corner; the last one given wins\n"
            "\n"
            "In --window and --fullscreen a key, a mouse button or moving the pointer more than\n"
            "4 pixels ends the saver; in --root and --window-id mode SIGTERM or SIGINT does.\n"

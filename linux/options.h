@@ -23,7 +23,7 @@ struct Options
     std::string snapshotPath;
     int steps = 4000;   // Snapshot only: simulation steps before the picture is taken
     int delay = 10000;  // frame period in microseconds; 0: each frame as soon as the last is done
-    bool fps = false;   // frame-rate overlay in the bottom-left corner
+    bool fps = false;   // frame-rate overlay in the bottom-left corner: the last of --fps, --no-fps
 };
 
 struct ParseResult

@@ -8,10 +8,10 @@
 #include <vector>
 
 // The saver's animation without a display: N simulation steps on an offscreen context, paced as
-// the window's timers pace them. A frame is one step and Scene::draw (which steps once more), so
-// N steps are (N + 1) / 2 frames; when N is odd the first frame is a draw alone. After every tenth
-// frame (100 ms of 10 ms frames, 20 steps) the scene's dispatchTick runs once, after that frame's
-// draw, so it shows from the next frame on.
+// the window's frame clock paces them. A frame is one step and Scene::draw (which steps once
+// more), so N steps are (N + 1) / 2 frames; when N is odd the first frame is a draw alone. After
+// every tenth frame (20 steps; 100 ms of 10 ms frames) the scene's dispatchTick runs once, after
+// that frame's draw, so it shows from the next frame on.
 struct SnapshotPlan
 {
     int frames;          // frames drawn, the last one being the picture
@@ -23,14 +23,13 @@ SnapshotPlan planSnapshot(int steps);
 template <typename World, typename AfterDraw>
 void playSnapshotFrames(World &world, int steps, AfterDraw afterDraw)
 {
-    const int framesPerDispatch = FrameClock::DispatchPeriod / FrameClock::FramePeriod;
     SnapshotPlan plan = planSnapshot(steps);
     for (int frame = 1; frame <= plan.frames; ++frame) {
         if (!(frame == 1 && plan.firstDrawOnly))
             world.step();
         world.draw();
         afterDraw();
-        if (frame % framesPerDispatch == 0)
+        if (frame % FrameClock::FramesPerDispatch == 0)
             world.dispatchTick();
     }
 }

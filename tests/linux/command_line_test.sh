@@ -2,10 +2,11 @@
 # Exit codes and messages of the orrery command line, without a display.
 #   command_line_test.sh ORRERY
 set -u
-orrery=$1
+orrery=$(readlink -f "$1")
 failures=0
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+cd "$tmp" || exit 1  # a snapshot that should have been refused lands here, not in the build tree
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -49,6 +50,8 @@ bad_arguments=(
     "-delay|-delay"
     "--fps=yes|--fps"
     "--snapshot x.png --fps|--fps"
+    "--snapshot x.png -no-fps|--no-fps"
+    "--no-fps=1|--no-fps"
 )
 for entry in "${bad_arguments[@]}"; do
     args=${entry%|*}
@@ -58,7 +61,29 @@ for entry in "${bad_arguments[@]}"; do
     lines=$(wc -l <"$tmp/err")
     [[ $lines -eq 1 ]] || fail "orrery $args: $lines lines on stderr, expected 1"
     grep -qF -- "$named" "$tmp/err" || fail "orrery $args: stderr does not name '$named': $(cat "$tmp/err")"
-    [[ ! -e x.png ]] || fail "orrery $args wrote a file"
+    [[ ! -e x.png ]] || { fail "orrery $args wrote a file"; rm -f x.png; }
+done
+
+# An empty value is a bad value, not an absent one: ARGS... '' then the message names it.
+empty_values=(
+    "--snapshot x.png --steps|--steps value: ''"
+    "--snapshot x.png --size|--size value: ''"
+    "--geometry|--geometry value: ''"
+    "--window --geometry|--geometry value: ''"
+    "--size|--size only applies to --snapshot"
+    "--window-id|--window-id value: ''"
+    "--delay|--delay value: ''"
+    "--snapshot|--snapshot value: ''"
+)
+for entry in "${empty_values[@]}"; do
+    args=${entry%|*}
+    named=${entry##*|}
+    # shellcheck disable=SC2086
+    run 2 $args ''
+    lines=$(wc -l <"$tmp/err")
+    [[ $lines -eq 1 ]] || fail "orrery $args '': $lines lines on stderr, expected 1"
+    grep -qF -- "$named" "$tmp/err" || fail "orrery $args '': stderr does not name \"$named\": $(cat "$tmp/err")"
+    [[ ! -e x.png ]] || { fail "orrery $args '' wrote a file"; rm -f x.png; }
 done
 
 XSCREENSAVER_WINDOW=garbage "$orrery" >/dev/null 2>"$tmp/err"
@@ -71,10 +96,12 @@ grep -q -- "--window-id" "$tmp/out" || fail "--help does not list --window-id"
 grep -q -- "LP_NUM_THREADS" "$tmp/out" || fail "--help does not state the renderer thread rule"
 grep -q -- "--delay MICROSECONDS" "$tmp/out" || fail "--help does not list --delay"
 grep -q -- "--fps" "$tmp/out" || fail "--help does not list --fps"
+grep -q -- "--no-fps" "$tmp/out" || fail "--help does not list --no-fps"
+grep -q -- "keeps the picture" "$tmp/out" || fail "--help does not say what --delay does to the picture"
 [[ ! -s "$tmp/err" ]] || fail "--help wrote to stderr"
 
 # No display: a clear message, exit 1, for every window mode.
-for mode in "" --window --fullscreen --root "--window-id 0x400001" "--delay 0 --fps"; do
+for mode in "" --window --fullscreen --root "--window-id 0x400001" "--delay 0 --fps" "--fps --no-fps" "-root -no-fps"; do
     # shellcheck disable=SC2086
     run 1 $mode
     grep -qi "display" "$tmp/err" || fail "orrery $mode without DISPLAY: no word of the display: $(cat "$tmp/err")"

@@ -76,7 +76,16 @@ INSTANTIATE_TEST_SUITE_P(Options, GoodCommandLine, testing::Values(
     GoodCase{ { "--root", "--delay=10000000" }, nullptr, SaverMode::Root, 1024, 640, 0, 4000, 10000000 },
     GoodCase{ { "--fps" }, nullptr, SaverMode::Window, 1024, 640, 0, 4000, 10000, true },
     GoodCase{ { "-root", "-fps", "-delay", "5000" }, "0x600001", SaverMode::HostWindow, 1024, 640, 0x600001, 4000, 5000, true },
-    GoodCase{ { "--fps", "--fullscreen", "--fps" }, nullptr, SaverMode::FullScreen, 1024, 640, 0, 4000, 10000, true }
+    GoodCase{ { "--fps", "--fullscreen", "--fps" }, nullptr, SaverMode::FullScreen, 1024, 640, 0, 4000, 10000, true },
+    // X hacks' --no-fps; of --fps and --no-fps the last one wins.
+    GoodCase{ { "--no-fps" }, nullptr, SaverMode::Window, 1024, 640, 0, 4000, 10000, false },
+    GoodCase{ { "--fps", "-no-fps" }, nullptr, SaverMode::Window, 1024, 640, 0, 4000, 10000, false },
+    GoodCase{ { "-root", "--no-fps", "--fps" }, nullptr, SaverMode::Root, 1024, 640, 0, 4000, 10000, true },
+    // A value given twice: the last one wins.
+    GoodCase{ { "--delay", "5", "--delay=7", "--geometry", "9x9", "--geometry", "8x6" }, nullptr, SaverMode::Window,
+              8, 6, 0, 4000, 7 },
+    GoodCase{ { "--window-id", "5", "--root", "--window-id", "6" }, "0x600001", SaverMode::HostWindow, 1024, 640, 6,
+              4000 }
 ));
 
 struct BadCase
@@ -134,7 +143,21 @@ INSTANTIATE_TEST_SUITE_P(Options, BadCommandLine, testing::Values(
     BadCase{ { "--delay" }, nullptr, "--delay" },
     BadCase{ { "--fps=1" }, nullptr, "--fps" },
     BadCase{ { "--snapshot", "a.png", "--delay", "100" }, nullptr, "--delay" },
-    BadCase{ { "--fps", "--snapshot", "a.png" }, nullptr, "--fps" }
+    BadCase{ { "--fps", "--snapshot", "a.png" }, nullptr, "--fps" },
+    // An empty value is a bad value, not an absent one.
+    BadCase{ { "--snapshot", "a.png", "--steps", "" }, nullptr, "--steps value: ''" },
+    BadCase{ { "--snapshot", "a.png", "--steps=" }, nullptr, "--steps value: ''" },
+    BadCase{ { "--snapshot", "a.png", "--size", "" }, nullptr, "--size value: ''" },
+    BadCase{ { "--geometry", "" }, nullptr, "--geometry value: ''" },
+    BadCase{ { "--window", "--geometry=" }, nullptr, "--geometry value: ''" },
+    BadCase{ { "--size", "" }, nullptr, "--size only applies to --snapshot" },
+    BadCase{ { "--root", "--geometry", "" }, nullptr, "--geometry only applies to --window" },
+    BadCase{ { "--snapshot=" }, nullptr, "--snapshot" },
+    BadCase{ { "--window-id", "" }, nullptr, "--window-id value: ''" },
+    BadCase{ { "--delay", "" }, nullptr, "--delay value: ''" },
+    BadCase{ { "--no-fps=0" }, nullptr, "--no-fps" },
+    BadCase{ { "--snapshot", "a.png", "-no-fps" }, nullptr, "--no-fps" },
+    BadCase{ { "--nofps" }, nullptr, "--nofps" }
 ));
 
 } // namespace

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 // A folder of this test process's own, removed when it ends: cases that ctest runs side by side,
-// and the test runs of other build trees, never write the same file.
+// and the test runs of other build trees, never write the same file. When it cannot be made the
+// calling test fails (gtest reports the exception) rather than writing into the shared folder,
+// where another user could have planted the names it uses.
 inline const std::string &privateTempDir()
 {
     struct Dir
@@ -17,14 +22,14 @@ inline const std::string &privateTempDir()
         Dir()
         {
             std::string pattern = testing::TempDir() + "orrery-test-XXXXXX";
-            path = mkdtemp(&pattern[0]) ? pattern + "/" : testing::TempDir();
+            if (!mkdtemp(&pattern[0]))
+                throw std::runtime_error("cannot make a private folder " + pattern + ": " + std::strerror(errno));
+            path = pattern + "/";
         }
         ~Dir()
         {
-            if (path != testing::TempDir()) {
-                std::error_code ignored;
-                std::filesystem::remove_all(path, ignored);
-            }
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
         }
     };
     static const Dir dir;

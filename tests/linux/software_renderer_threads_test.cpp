@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -13,10 +14,26 @@ struct ThreadsCase {
     const char *after;
 };
 
+// Each case sets the variable as it needs; what the test process was given is put back after it,
+// for the renderer of the tests that follow.
 class SoftwareRendererThreadsTest : public testing::TestWithParam<ThreadsCase>
 {
 protected:
-    void TearDown() override { unsetenv("LP_NUM_THREADS"); }
+    void SetUp() override
+    {
+        if (const char *value = std::getenv("LP_NUM_THREADS"))
+            given = value;
+    }
+    void TearDown() override
+    {
+        if (given)
+            setenv("LP_NUM_THREADS", given->c_str(), 1);
+        else
+            unsetenv("LP_NUM_THREADS");
+    }
+
+private:
+    std::optional<std::string> given;
 };
 
 TEST_P(SoftwareRendererThreadsTest, SetsTheCountOnlyWhenTheUserHasNot)

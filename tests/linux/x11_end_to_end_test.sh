@@ -45,12 +45,13 @@ start_orrery() {
     printf -v "$name" '%s' "$pid"
 }
 
-# wait_for_window: prints the id of the window titled Orrery once it is mapped. A loaded
-# machine can take a while to bring up the first software-rendered frame, hence the long limit.
+# wait_for_window [OTHER]: prints the id of the window titled Orrery (other than the window OTHER)
+# once it is mapped. A loaded machine can take a while to bring up the first software-rendered
+# frame, hence the long limit.
 wait_for_window() {
     local id
     for _ in $(seq 400); do
-        id=$(xdotool search --onlyvisible --name '^Orrery$' 2>/dev/null | head -n1)
+        id=$(xdotool search --onlyvisible --name '^Orrery$' 2>/dev/null | grep -vx -- "${1:-}" | head -n1)
         [[ -n "$id" ]] && { echo "$id"; return 0; }
         sleep 0.1
     done
@@ -266,21 +267,44 @@ fps)
     # the circles' smooth edges in it; the rest of the window still shows the picture.
     start_orrery saver --window --fps
     window=$(wait_for_window) || fail "no window"
+    wait_for_drawing "$window" || fail "the saver never drew"
     read -r wx wy ww wh < <("$probe" window "$window")
-    sleep 3
-    read -r white black other < <("$probe" pixels $((wx + 8)) $((wy + wh - 48)) 66 40) || fail "cannot read the screen"
+    # The numbers come once the first whole second is over.
+    for _ in $(seq 400); do
+        read -r white black other < <("$probe" pixels $((wx + 8)) $((wy + wh - 48)) 66 40) || fail "cannot read the screen"
+        [[ $white -gt 50 && $other -eq 0 ]] && break
+        sleep 0.1
+    done
     [[ $white -gt 50 && $other -eq 0 ]] || fail "no frame-rate text in the corner: $white white, $black black, $other other"
     expect_picture "$wx" "$wy" "$ww" $((wh - 60))
     kill -TERM "$saver"
     expect_exit "$saver" 0
     ;;
 delay-zero)
-    # Frames back to back, yet input still gets through.
-    start_orrery saver --window --delay 0
-    wait_for_window >/dev/null || fail "no window"
-    expect_running "$saver" 1
+    # Frames back to back: at --delay 0 the saver never waits with a time limit between frames,
+    # while one at a long period, in the same run, waits before its frames (which shows that the
+    # counter sees the waits); and input still gets through. saver_loop_counter counts both in
+    # each saver and writes "FRAMES WAITS" when it ends.
+    # A sanitised build wants its own runtime first among the preloaded libraries.
+    counter="$(ldd "$orrery" | awk '/libasan/ { printf "%s ", $3 }')$4"
+    xdotool mousemove 20 20  # over both windows, so the key goes to the one on top
+    LD_PRELOAD=$counter ORRERY_LOOP_COUNT=$tmp/paced.count start_orrery paced --window --geometry 96x60 --delay 100000
+    paced_window=$(wait_for_window) || fail "no window at --delay 100000"
+    wait_for_drawing "$paced_window" || fail "the saver at --delay 100000 never drew"
+    LD_PRELOAD=$counter ORRERY_LOOP_COUNT=$tmp/fast.count start_orrery fast --window --geometry 96x60 --delay 0
+    fast_window=$(wait_for_window "$paced_window") || fail "no window at --delay 0"
+    wait_for_drawing "$fast_window" || fail "the saver at --delay 0 never drew"
+    expect_running "$fast" 2
     xdotool key space
-    expect_exit "$saver" 0
+    expect_exit "$fast" 0
+    kill -TERM "$paced"
+    expect_exit "$paced" 0
+    read -r fast_frames fast_waits <"$tmp/fast.count" || fail "no count at --delay 0"
+    read -r paced_frames paced_waits <"$tmp/paced.count" || fail "no count at --delay 100000"
+    echo "--delay 0: $fast_frames frames, $fast_waits timed waits; --delay 100000: $paced_frames frames, $paced_waits timed waits"
+    [[ $paced_frames -gt 0 && $paced_waits -gt 0 ]] || fail "the counter saw no waits at --delay 100000"
+    [[ $fast_frames -ge 20 && $fast_waits -eq 0 ]] ||
+        fail "--delay 0: $fast_waits timed waits between $fast_frames frames, expected none between 20 or more"
     ;;
 *)
     fail "unknown scenario"

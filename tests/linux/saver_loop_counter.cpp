@@ -1,0 +1,57 @@
+// Loaded into the saver with LD_PRELOAD by the end-to-end test: counts the frames the saver shows
+// (its glXSwapBuffers calls) and the times it waits with a time limit between them (poll with a
+// timeout above 0; Xlib's own waits have none). When the process ends it writes "FRAMES WAITS"
+// to the new file that ORRERY_LOOP_COUNT names.
+#include <GL/glx.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::atomic<long> frames{ 0 };
+std::atomic<long> timedWaits{ 0 };
+
+template <typename Function>
+Function next(const char *name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+struct CountWriter
+{
+    ~CountWriter()
+    {
+        const char *path = std::getenv("ORRERY_LOOP_COUNT");
+        if (!path)
+            return;
+        int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        std::string text = std::to_string(frames.load()) + " " + std::to_string(timedWaits.load()) + "\n";
+        (void)!write(fd, text.data(), text.size());
+        close(fd);
+    }
+} countWriter;
+
+} // namespace
+
+extern "C" void glXSwapBuffers(Display *display, GLXDrawable drawable)
+{
+    static auto real = next<void (*)(Display *, GLXDrawable)>("glXSwapBuffers");
+    ++frames;
+    real(display, drawable);
+}
+
+extern "C" int poll(struct pollfd *fds, nfds_t count, int timeoutMs)
+{
+    static auto real = next<int (*)(struct pollfd *, nfds_t, int)>("poll");
+    if (timeoutMs > 0)
+        ++timedWaits;
+    return real(fds, count, timeoutMs);
+}
