@@ -1,6 +1,7 @@
 # The release packages, made by the `package` target:
 #   linux preset:   orrery_<version>_amd64.deb  (the saver as an XScreenSaver hack)
 #   windows preset: orrery-<version>-win32.zip  (orrery.scr and its texts)
+#   both:           orrery-<version>-source.tar.gz  (the source of the last commit, from git)
 # Everything a package holds is installed in the component "saver"; tests and benchmarks have no
 # install rules, and only that component is packaged. The packaged texts live in packaging/.
 
@@ -16,10 +17,20 @@ set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};saver;/")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# Every package is the same bytes for the same commit: its times are SOURCE_DATE_EPOCH, which
+# cpack sets from the commit when the builder has not.
+set(CPACK_ORRERY_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/source_date_epoch.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/source_archive.cmake)
+
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME orrery-${PROJECT_VERSION}-win32)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    # CPack's zip lists the files in the folder's order and with the builder's user id.
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(CPACK_ORRERY_PYTHON ${Python3_EXECUTABLE})
+    list(PREPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/zip_reproducible.cmake)
 
     # Windows users read these in Notepad, so they get CRLF line ends.
     function(orrery_windows_text source name)
