@@ -21,16 +21,15 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # cpack sets from the commit when the builder has not.
 set(CPACK_ORRERY_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/source_date_epoch.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/source_archive.cmake)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(CPACK_ORRERY_PYTHON ${Python3_EXECUTABLE})
+set(CPACK_POST_BUILD_SCRIPTS
+    ${PROJECT_SOURCE_DIR}/cmake/package_reproducible.cmake ${PROJECT_SOURCE_DIR}/cmake/source_archive.cmake)
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME orrery-${PROJECT_VERSION}-win32)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-    # CPack's zip lists the files in the folder's order and with the builder's user id.
-    find_package(Python3 REQUIRED COMPONENTS Interpreter)
-    set(CPACK_ORRERY_PYTHON ${Python3_EXECUTABLE})
-    list(PREPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/zip_reproducible.cmake)
 
     # Windows users read these in Notepad, so they get CRLF line ends.
     function(orrery_windows_text source name)
