@@ -36,3 +36,10 @@ set_target_properties(orrery PROPERTIES
     # The saver has a WinMain of its own; Qt's qtmain must stay out.
     Qt5_NO_LINK_QTMAIN ON
 )
+
+# The oldest Windows that loads orrery.scr is Vista: that is the newest of its imports
+# (tests/windows/windows_versions.txt). Its header says so, so that an older Windows refuses the
+# file as one for a later version rather than failing on a missing function.
+target_link_options(orrery PRIVATE
+    "LINKER:--major-os-version=6" "LINKER:--minor-os-version=0"
+    "LINKER:--major-subsystem-version=6" "LINKER:--minor-subsystem-version=0")

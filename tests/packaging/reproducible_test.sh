@@ -53,7 +53,7 @@ git -C "$second" checkout --quiet --detach "$commit" || fail "cannot check out $
     export TZ=Pacific/Kiritimati LC_ALL=C.UTF-8
     cmake -S "$second" -B "$tmp/out" -G Ninja -DBUILD_TESTING=OFF \
         "${cmake_args[@]}" &&
-        cmake --build "$tmp/out" --target package -j "$(nproc)"
+        cmake --build "$tmp/out" --target package -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 ) >"$log" 2>&1 || { tail -n 30 "$log"; fail "the second build failed"; }
 
 different=()
