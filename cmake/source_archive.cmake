@@ -3,10 +3,15 @@
 # Run by cpack after the packages (CPACK_POST_BUILD_SCRIPTS). A tree that is not a git checkout
 # (one unpacked from this archive, say) writes none: its source archive is the one it came from.
 set(_orrery_archive "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-source.tar.gz")
-execute_process(COMMAND git rev-parse --is-inside-work-tree
+# Only a checkout of its own: a tree unpacked inside some other checkout must not archive that.
+execute_process(COMMAND git rev-parse --show-toplevel
                 WORKING_DIRECTORY "${CPACK_ORRERY_SOURCE_DIR}"
-                RESULT_VARIABLE _orrery_not_git OUTPUT_QUIET ERROR_QUIET)
-if(_orrery_not_git)
+                OUTPUT_VARIABLE _orrery_top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+file(REAL_PATH "${CPACK_ORRERY_SOURCE_DIR}" _orrery_source)
+if(_orrery_top)
+    file(REAL_PATH "${_orrery_top}" _orrery_top)
+endif()
+if(NOT _orrery_top STREQUAL _orrery_source)
     message(STATUS "not a git checkout: no source archive written")
     return()
 endif()

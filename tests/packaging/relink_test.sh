@@ -14,7 +14,14 @@ prefix=$4
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-[[ -f $archive ]] || fail "no $archive: build the package target first"
+if [[ ! -f $archive ]]; then
+    # A tree unpacked from the source archive writes none: the test is the archive's own.
+    if ! git -C "$(dirname "$notices")" rev-parse --show-toplevel >/dev/null 2>&1; then
+        echo "SKIP: not a git checkout, so no ${archive##*/} to relink from"
+        exit 77
+    fi
+    fail "no $archive: build the package target first"
+fi
 [[ -f $zip ]] || fail "no $zip: build the package target first"
 [[ -f $prefix/lib/libQt5Core.a ]] || fail "no QtCore in $prefix"
 

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the release packages a second time, from a fresh clone of the same commit in another
-# folder, later, in another time zone and with another umask, and compares them byte for byte
-# with the ones in the build under test:
+# Builds the release packages a second time, in another folder, later, in another time zone and
+# with another umask, and compares them byte for byte with the ones in the build under test:
 #   reproducible_test.sh SOURCE_DIR BUILD_DIR PACKAGE... [-- CMAKE_ARGUMENT...]
 # PACKAGE is a file name in BUILD_DIR (both builds write it with their package target); the
 # arguments after -- configure the second build (toolchain, QtCore prefix). Only the packaged
-# programs are built: no tests. Exits 77 (skipped) when the tracked files differ from the last
-# commit, as the packages then come from sources that no commit holds.
+# programs are built: no tests.
+# From a git checkout the second build is a fresh clone of the last commit; the test is skipped
+# (77) when the tracked files differ from that commit, as the packages then come from sources
+# that no commit holds. A tree unpacked from the source archive is copied instead, and its source
+# archive, which it cannot write again, is not compared.
 # On a difference it prints what diffoscope says about it, when diffoscope is installed.
 set -u
 source_dir=$1
@@ -22,31 +24,43 @@ cmake_args=("$@")
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-for p in "${packages[@]}"; do
-    [[ -f $build_dir/$p ]] || fail "no $build_dir/$p: build the package target first"
-done
-if [[ -n $(git -C "$source_dir" status --porcelain --untracked-files=no) ]]; then
-    echo "SKIP: the tracked files differ from the last commit; commit them to compare builds"
-    exit 77
-fi
-# The source archive names the commit it was written from; the second build takes that one.
-commit=$(git -C "$source_dir" rev-parse HEAD) || fail "$source_dir is not a git checkout"
-for p in "${packages[@]}"; do
-    if [[ $p == *-source.tar.gz ]]; then
-        archived=$(gzip -dc "$build_dir/$p" | git get-tar-commit-id) ||
-            fail "$p names no commit"
-        [[ $archived == "$commit" ]] ||
-            fail "$p is of commit $archived, not of the last commit $commit: build the package target again"
-    fi
-done
-
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 log=$tmp/build.log
 second=$tmp/elsewhere/orrery-second
 mkdir -p "$tmp/elsewhere"
-git clone --quiet --no-hardlinks "$source_dir" "$second" || fail "cannot clone $source_dir"
-git -C "$second" checkout --quiet --detach "$commit" || fail "cannot check out $commit"
+
+# A git checkout of its own, not a tree unpacked inside some other checkout.
+top=$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)
+if [[ -n $top && $(realpath "$top") == $(realpath "$source_dir") ]]; then
+    if [[ -n $(git -C "$source_dir" status --porcelain --untracked-files=no) ]]; then
+        echo "SKIP: the tracked files differ from the last commit; commit them to compare builds"
+        exit 77
+    fi
+    commit=$(git -C "$source_dir" rev-parse HEAD)
+    # The source archive names the commit it was written from; it must be the last one.
+    for p in "${packages[@]}"; do
+        if [[ $p == *-source.tar.gz && -f $build_dir/$p ]]; then
+            archived=$(gzip -dc "$build_dir/$p" | git get-tar-commit-id) || fail "$p names no commit"
+            [[ $archived == "$commit" ]] ||
+                fail "$p is of commit $archived, not of the last commit $commit: build the package target again"
+        fi
+    done
+    git clone --quiet --no-hardlinks "$source_dir" "$second" || fail "cannot clone $source_dir"
+    git -C "$second" checkout --quiet --detach "$commit" || fail "cannot check out $commit"
+else
+    kept=()
+    for p in "${packages[@]}"; do
+        [[ $p == *-source.tar.gz ]] || kept+=("$p")
+    done
+    packages=("${kept[@]}")
+    mkdir "$second"
+    tar -C "$source_dir" --exclude=./build -cf - . | tar -C "$second" -xf - ||
+        fail "cannot copy $source_dir"
+fi
+for p in "${packages[@]}"; do
+    [[ -f $build_dir/$p ]] || fail "no $build_dir/$p: build the package target first"
+done
 
 (
     umask 0002
