@@ -1,6 +1,7 @@
 # The release packages, made by the `package` target:
 #   linux preset:   orrery_<version>_amd64.deb  (the saver as an XScreenSaver hack)
 #   windows preset: orrery-<version>-win32.zip  (orrery.scr and its texts)
+#   both:           orrery-<version>-source.tar.gz  (the source of the last commit, from git)
 # Everything a package holds is installed in the component "saver"; tests and benchmarks have no
 # install rules, and only that component is packaged. The packaged texts live in packaging/.
 
@@ -15,6 +16,15 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};saver;/")
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# Every package is the same bytes for the same commit: its times are SOURCE_DATE_EPOCH, which
+# cpack sets from the commit when the builder has not.
+set(CPACK_ORRERY_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/source_date_epoch.cmake)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(CPACK_ORRERY_PYTHON ${Python3_EXECUTABLE})
+set(CPACK_POST_BUILD_SCRIPTS
+    ${PROJECT_SOURCE_DIR}/cmake/package_reproducible.cmake ${PROJECT_SOURCE_DIR}/cmake/source_archive.cmake)
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP)

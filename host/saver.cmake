@@ -48,3 +48,10 @@ function(orrery_link_only_qlist_of_qtcore target map)
         VERBATIM)
 endfunction()
 orrery_link_only_qlist_of_qtcore(orrery ${CMAKE_CURRENT_BINARY_DIR}/orrery.map)
+
+# The oldest Windows that loads orrery.scr is Vista: that is the newest of its imports
+# (tests/windows/windows_versions.txt). Its header says so, so that an older Windows refuses the
+# file as one for a later version rather than failing on a missing function.
+target_link_options(orrery PRIVATE
+    "LINKER:--major-os-version=6" "LINKER:--minor-os-version=0"
+    "LINKER:--major-subsystem-version=6" "LINKER:--minor-subsystem-version=0")

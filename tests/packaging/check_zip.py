@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Checks the Windows release archive as a user unpacks it:
-    check_zip.py ZIP BUILT_SCR VERSION
-its entries, the saver inside it (byte for byte the built one) and its texts. Prints the first
-fault and exits 1; prints "passed" otherwise."""
+    check_zip.py ZIP BUILT_SCR VERSION [QTBASE_SOURCE]
+its entries, the saver inside it (byte for byte the built one) and its texts. QTBASE_SOURCE is
+the qtbase-source.txt of the QtCore prefix (scripts/build-qtcore writes it): README.txt and the
+notices must name that source package version, and the notices every option it was configured
+with. Prints the first fault and exits 1; prints "passed" otherwise."""
 import sys
 import zipfile
 
@@ -10,13 +12,30 @@ ENTRIES = {"orrery.scr", "README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt",
 
 # Words each text must hold, so that an empty or swapped file is caught.
 TEXTS = {
-    "README.txt": ["Install", "C:\\Windows", "/s", "/p HWND", "/c", "/a HWND", "LICENSE.txt"],
+    "README.txt": ["Install", "C:\\Windows", "/s", "/p HWND", "/c", "/a HWND", "LICENSE.txt",
+                   # the oldest Windows, and the settings as each Windows names them
+                   "Windows Vista or later", "Settings -> Personalisation -> Lock screen ->",
+                   "Display Properties", "Preview", "choose Test", "administrator rights",
+                   "choose another screen saver", "Windows 95/98/Me",
+                   # the source of the release and of its QtCore, and the relink steps
+                   "-source.tar.gz", "qtbase-opensource-src", "ORRERY_QT_PREFIX=",
+                   "--defsym=__Z9qBadAllocv=__ZSt17__throw_bad_allocv"],
     "LICENSE.txt": ["MIT License", "The Orrery authors"],
     "THIRD-PARTY-NOTICES.txt": ["Qt 5.15.8", "qtbase-opensource-src", "LGPL", "scripts/build-qtcore",
-                                "cmake --preset windows", "winpthreads", "GCC RUNTIME LIBRARY EXCEPTION"],
+                                "cmake --preset windows", "winpthreads", "GCC RUNTIME LIBRARY EXCEPTION",
+                                "ORRERY_QT_PREFIX=/your/prefix",
+                                "--defsym=__Z9qBadAllocv=__ZSt17__throw_bad_allocv"],
     "LGPL-3.txt": ["GNU LESSER GENERAL PUBLIC LICENSE", "Version 3, 29 June 2007"],
     "GPL-3.txt": ["GNU GENERAL PUBLIC LICENSE", "Version 3, 29 June 2007"],
 }
+
+
+def z_text(archive, name):
+    try:
+        with zipfile.ZipFile(archive) as z:
+            return z.read(name).decode("utf-8")
+    except (OSError, KeyError, zipfile.BadZipFile) as e:
+        fail(f"cannot read {name} from {archive} ({e})")
 
 
 def fail(message):
@@ -24,8 +43,33 @@ def fail(message):
     sys.exit(1)
 
 
+def qtbase_source(path):
+    """The source package version and the configure options of the QtCore prefix."""
+    fields = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            key, _, value = line.partition(": ")
+            fields[key] = value.strip()
+    version = fields["source"].split()[1]
+    # The cross compiler's folder is the builder's; the notices describe it in words.
+    options = [o for o in fields["configure"].split() if not o.startswith("CROSS_COMPILE=")]
+    return version, options
+
+
 def main():
     archive, built_scr, version = sys.argv[1:4]
+    texts = {name: list(words) for name, words in TEXTS.items()}
+    # The archive the texts name is this version's.
+    texts["README.txt"].append(f"orrery-{version}-source.tar.gz")
+    texts["THIRD-PARTY-NOTICES.txt"].append(f"orrery-{version}-source.tar.gz")
+    if len(sys.argv) > 4:
+        qt_version, options = qtbase_source(sys.argv[4])
+        texts["README.txt"].append(qt_version)
+        texts["THIRD-PARTY-NOTICES.txt"].append(qt_version)
+        notices_words = set(z_text(archive, "THIRD-PARTY-NOTICES.txt").split())
+        for option in options:
+            if option not in notices_words:
+                fail(f"THIRD-PARTY-NOTICES.txt does not name QtCore's configure option {option}")
     try:
         z = zipfile.ZipFile(archive)
     except (OSError, zipfile.BadZipFile) as e:
@@ -39,7 +83,7 @@ def main():
         with open(built_scr, "rb") as f:
             if z.read("orrery.scr") != f.read():
                 fail(f"orrery.scr in the archive is not the built one ({built_scr})")
-        for name, words in TEXTS.items():
+        for name, words in texts.items():
             text = z.read(name).decode("utf-8")
             # Notepad before Windows 10 shows a text with bare LF line ends as one line.
             if text.count("\n") != text.count("\r\n"):

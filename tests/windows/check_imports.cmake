@@ -1,11 +1,38 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when a Windows binary imports a DLL that a plain Windows installation does not have, or,
-# given EXACT, when its DLLs are not exactly those.
+# given EXACT, when its DLLs are not exactly those; given VERSIONS and MINIMUM, when it imports a
+# function that the table VERSIONS (windows_versions.txt) does not list or dates after Windows
+# MINIMUM, or when its PE header names another oldest version than MINIMUM.
 #   cmake -D OBJDUMP=<objdump> (-D FILES=<a;b> | -D LIST=<file, one path a line>)
-#         [-D EXACT=<dll,dll,...>] -P check_imports.cmake
+#         [-D EXACT=<dll,dll,...>] [-D VERSIONS=<table> -D MINIMUM=<2000|XP|Vista|...>]
+#         -P check_imports.cmake
 set(system_dlls
     kernel32 user32 gdi32 opengl32 glu32 advapi32 comctl32 comdlg32 shell32 shlwapi ole32 oleaut32
     msvcrt imm32 winmm version mpr ws2_32 wsock32 netapi32 userenv rpcrt4 secur32 crypt32 uxtheme)
+
+# The NT-line versions the table may name, oldest first, with the version number a PE header
+# gives each (operating system and subsystem version).
+set(windows_names 2000 XP Vista 7 8 8.1 10)
+set(windows_numbers 5.0 5.1 6.0 6.1 6.2 6.3 10.0)
+
+# oldest_<dll>_<function> from the table.
+if(DEFINED VERSIONS)
+    list(FIND windows_names "${MINIMUM}" minimum_rank)
+    if(minimum_rank LESS 0)
+        message(FATAL_ERROR "MINIMUM=${MINIMUM} is not one of ${windows_names}")
+    endif()
+    list(GET windows_numbers ${minimum_rank} minimum_number)
+    file(STRINGS "${VERSIONS}" table REGEX "^[A-Za-z0-9_]+ +[A-Za-z0-9_]+ +[0-9A-Za-z.]+")
+    foreach(row IN LISTS table)
+        string(REGEX MATCH "^([A-Za-z0-9_]+) +([A-Za-z0-9_]+) +([0-9A-Za-z.]+)" _ "${row}")
+        list(FIND windows_names "${CMAKE_MATCH_3}" rank)
+        if(rank LESS 0)
+            message(FATAL_ERROR "${VERSIONS}: ${CMAKE_MATCH_3} (${CMAKE_MATCH_2}) is not one of ${windows_names}")
+        endif()
+        string(TOLOWER "${CMAKE_MATCH_1}" dll)
+        set("oldest_${dll}_${CMAKE_MATCH_2}" ${rank})
+    endforeach()
+endif()
 
 if(DEFINED LIST)
     file(STRINGS "${LIST}" FILES)
@@ -50,6 +77,50 @@ foreach(binary IN LISTS FILES)
             list(APPEND faults "${name} does not import ${wanted}")
         endif()
     endforeach()
+    if(DEFINED VERSIONS)
+        # Each DLL's block: "DLL Name: X", a heading, then one line per function
+        # (address, hint, name), up to a blank line.
+        string(REPLACE ";" "," lines "${dump}")
+        string(REPLACE "\n" ";" lines "${lines}")
+        set(dll "")
+        set(newest -1)
+        foreach(line IN LISTS lines)
+            if(line MATCHES "DLL Name: *([^ ]+)")
+                string(TOLOWER "${CMAKE_MATCH_1}" dll)
+                string(REGEX REPLACE "[.]dll$" "" dll "${dll}")
+            elseif(line STREQUAL "")
+                set(dll "")
+            elseif(dll AND line MATCHES "^\t[0-9a-f]+\t +[0-9]+ +([A-Za-z0-9_@]+)")
+                set(function ${CMAKE_MATCH_1})
+                if(NOT DEFINED "oldest_${dll}_${function}")
+                    list(APPEND faults "${name} imports ${dll}!${function}, which ${VERSIONS} does not list")
+                    continue()
+                endif()
+                set(rank ${oldest_${dll}_${function}})
+                if(rank GREATER minimum_rank)
+                    list(GET windows_names ${rank} needs)
+                    list(APPEND faults
+                         "${name} imports ${dll}!${function}, which Windows ${needs} and later have, not Windows ${MINIMUM}")
+                endif()
+                if(rank GREATER newest)
+                    set(newest ${rank})
+                endif()
+            endif()
+        endforeach()
+        foreach(field OSystem Subsystem)
+            string(REGEX MATCH "Major${field}Version\t+([0-9]+)" _ "${dump}")
+            set(major ${CMAKE_MATCH_1})
+            string(REGEX MATCH "Minor${field}Version\t+([0-9]+)" _ "${dump}")
+            set(found "${major}.${CMAKE_MATCH_1}")
+            if(NOT found STREQUAL minimum_number)
+                list(APPEND faults "${name}: its header's ${field} version is ${found}, not ${minimum_number} (Windows ${MINIMUM})")
+            endif()
+        endforeach()
+        if(newest GREATER_EQUAL 0)
+            list(GET windows_names ${newest} newest)
+            message(STATUS "${name}: its newest import is of Windows ${newest}")
+        endif()
+    endif()
     list(JOIN names " " names)
     message(STATUS "${name}: ${names}")
 endforeach()

@@ -1,0 +1,10 @@
+# Run by cpack after the packages (CPACK_POST_BUILD_SCRIPTS): each package it wrote, made
+# independent of the build's folder, user and umask (package_reproducible.py says how).
+foreach(_orrery_package IN LISTS CPACK_PACKAGE_FILES)
+    execute_process(COMMAND "${CPACK_ORRERY_PYTHON}" "${CPACK_ORRERY_SOURCE_DIR}/cmake/package_reproducible.py"
+                            "${_orrery_package}"
+                    RESULT_VARIABLE _orrery_result)
+    if(NOT _orrery_result EQUAL 0)
+        message(FATAL_ERROR "cannot rewrite ${_orrery_package}")
+    endif()
+endforeach()
