@@ -205,13 +205,14 @@ def pictures(session):
     return [MonitorPicture(shot, rect) for rect in (PRIMARY, SECONDARY)]
 
 
-def wait_for_picture_on_both(session, timeout=60):
+def wait_for_picture_on_both(session, timeout=30):
     return wait_until(lambda: all(p.drawn() for p in pictures(session)), timeout, interval=0.2)
 
 
 def start_saver(session, pointer_on):
     xdotool(session, 'mousemove', *(str(v) for v in centre(pointer_on)))
-    saver = Saver(session, ' /s')
+    # Alive for longer than a case waits, so that what a case sees when a wait fails is the saver's.
+    saver = Saver(session, ' /s', wait_ms=150000)
     return saver, find_saver(session)
 
 
@@ -277,7 +278,7 @@ def two_monitors_closes_on_input(session):
     for name, arguments in SECONDARY_INPUT:
         saver, found = start_saver(session, SECONDARY)
         checks.check(found is not None, '%s: saver window' % name)
-        drawn = wait_until(lambda: pictures(session)[1].drawn(), 60, interval=0.2)
+        drawn = wait_until(lambda: pictures(session)[1].drawn(), 30, interval=0.2)
         checks.check(drawn, '%s: it draws on the secondary monitor' % name)
         checks.check(saver.running(), '%s: running until then' % name)
         xdotool(session, *arguments)
