@@ -104,7 +104,8 @@ def session_start(options):
         f.write(XORG_CONFIG)
 
     # A display number no other test's server holds (scripts/private-xvfb); the server writes it
-    # to the pipe once it takes clients. -sharevts: a console of the machine stays as it is.
+    # to the pipe once it takes clients. -sharevts -novtswitch: Xorg stays on the machine's active
+    # console instead of switching it to a free one.
     private_xvfb = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'private-xvfb')
     read_end, write_end = os.pipe()
     server = subprocess.Popen([private_xvfb, '--server', 'Xorg', '-displayfd', str(write_end), '-config', config,
@@ -141,7 +142,7 @@ def session_start(options):
     print('session on %s (Xorg log %s), prefix %s; Wine reports %s' %
           (session.display, log, session.prefix, monitors))
     if monitors.get('monitors') != '2':
-        print('Wine sees one monitor: 32-bit Wine needs libxrandr2:i386 and libxinerama1:i386')
+        print('Wine does not see two monitors: 32-bit Wine needs libxrandr2:i386 and libxinerama1:i386')
         return 1
     return 0
 
