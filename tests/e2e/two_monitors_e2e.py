@@ -33,6 +33,7 @@ XRANDR_OUTPUTS = ['DUMMY0 connected primary 1280x800+1024+0', 'DUMMY1 connected 
 
 # The dummy driver's outputs get their modes from xrandr; the frame buffer only has to hold them.
 XORG_CONFIG = """\
+# None of the machine's input devices: the tests' input comes through XTEST (xdotool).
 Section "ServerFlags"
     Option "AutoAddDevices" "false"
     Option "DontVTSwitch" "true"
