@@ -19,8 +19,9 @@ import subprocess
 import sys
 import tempfile
 
-import saver_e2e
-from saver_e2e import Checks, Saver, Session, Shot, find_saver, probe, wait_until, xdotool
+sys.dont_write_bytecode = True  # importing saver_e2e leaves no cache in the source tree
+import saver_e2e  # noqa: E402
+from saver_e2e import Checks, Saver, Session, Shot, find_saver, probe, wait_until, xdotool  # noqa: E402
 
 # Rectangles as left, top, right, bottom in Windows' coordinates: the primary monitor's top left
 # corner is 0,0, so the monitor left of it has negative x.
