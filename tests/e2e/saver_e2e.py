@@ -129,9 +129,19 @@ def session_start(options):
                      'prefix': os.path.join(options.session, 'prefix')}
     session.save()
 
+    prepare_prefix(session)
+    shutil.copy(options.password_cpl, os.path.join(session.system32(), 'PASSWORD.CPL'))
+    # Only the tests that ask for it (WINEDLLOVERRIDES mpr=n) load this one instead of Wine's.
+    shutil.copy(options.mpr, os.path.join(session.system32(), 'mpr.dll'))
+    print('session on %s, prefix %s' % (session.display, session.prefix))
+    return 0
+
+
+def prepare_prefix(session):
+    """The session's prefix, copied from the harness's, with a persistent wineserver on its display."""
     if os.path.exists(session.prefix):
         shutil.rmtree(session.prefix)
-    template = harness_prefix(options.harness_state)
+    template = harness_prefix(session.options.harness_state)
     if template:
         subprocess.run(['cp', '-a', template, session.prefix], check=True, stdout=subprocess.DEVNULL)
     else:
@@ -147,11 +157,6 @@ def session_start(options):
     session.wine('wineboot', timeout=120)
     session.reg_add(r'HKCU\Software\Wine\X11 Driver', 'Managed', 'N')
     session.reg_add(r'HKCU\Software\Wine\WineDbg', 'ShowCrashDialog', 0, 'REG_DWORD')
-    shutil.copy(options.password_cpl, os.path.join(session.system32(), 'PASSWORD.CPL'))
-    # Only the tests that ask for it (WINEDLLOVERRIDES mpr=n) load this one instead of Wine's.
-    shutil.copy(options.mpr, os.path.join(session.system32(), 'mpr.dll'))
-    print('session on %s, prefix %s' % (session.display, session.prefix))
-    return 0
 
 
 def session_stop(options):

@@ -2,6 +2,8 @@
 //   saver_probe find MS           wait up to MS for the window; print what it is
 //   saver_probe desktop           print the desktop window's handle
 //   saver_probe count             how many top-level windows of the saver class exist
+//   saver_probe monitors          the monitors the system reports as monitorI=rect, the primary
+//                                 one first
 //   saver_probe close             post WM_CLOSE to it
 //   saver_probe settext           send WM_SETTEXT; print the result and the title after it
 //   saver_probe syscommand CODE   send WM_SYSCOMMAND with wParam CODE (hex); print the result
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +47,30 @@ BOOL CALLBACK CountSaverWindows(HWND window, LPARAM count)
     if (GetClassNameW(window, name, 64) && wcscmp(name, SaverClass) == 0)
         ++*reinterpret_cast<int *>(count);
     return TRUE;
+}
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list)
+{
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(monitor, &info);
+    auto &monitors = *reinterpret_cast<std::vector<RECT> *>(list);
+    if (info.dwFlags & MONITORINFOF_PRIMARY)
+        monitors.insert(monitors.begin(), info.rcMonitor);
+    else
+        monitors.push_back(info.rcMonitor);
+    return TRUE;
+}
+
+void PrintMonitors()
+{
+    std::vector<RECT> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+    std::printf("monitors=%d\n", GetSystemMetrics(SM_CMONITORS));
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const RECT &r = monitors[i];
+        std::printf("monitor%u=%ld,%ld,%ld,%ld\n", unsigned(i), r.left, r.top, r.right, r.bottom);
+    }
 }
 
 void PrintWindow(HWND window)
@@ -113,6 +140,10 @@ int main(int argc, char **argv)
         int count = 0;
         EnumWindows(CountSaverWindows, reinterpret_cast<LPARAM>(&count));
         std::printf("count=%d\n", count);
+        return 0;
+    }
+    if (std::strcmp(command, "monitors") == 0) {
+        PrintMonitors();
         return 0;
     }
 
