@@ -15,13 +15,16 @@ import time
 HELPER = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "private-xvfb")
 
 
-def start(options, log_path, timeout=60):
+def start(options, log_path, timeout=60, new_session=False):
     """Starts the server with OPTIONS, its output in LOG_PATH, and waits until it takes clients.
-    Returns (Popen, ":N"); raises RuntimeError with the log when it does not come up in time."""
+    Returns (Popen, ":N"); raises RuntimeError with the log when it does not come up in time.
+    new_session: the server outlives the caller's process group (a test session's server that
+    later commands end by its PID)."""
     read_end, write_end = os.pipe()
     with open(log_path, "w") as log:
         server = subprocess.Popen([HELPER] + list(options) + ["-displayfd", str(write_end)],
-                                  pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+                                  pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                  start_new_session=new_session)
     os.close(write_end)
     # The server writes its number once it takes clients; the pipe ends without it if it fails.
     text = b""

@@ -20,6 +20,10 @@ import tempfile
 import threading
 import time
 
+sys.dont_write_bytecode = True  # importing the display helper leaves no cache in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'lib'))
+import private_display  # noqa: E402  (found through the line above)
+
 SCREEN = (1280, 800)
 EXIT_MINUS_ONE = 255          # -1 as Linux sees a Windows exit code
 FAULT_EXIT = 0xAB             # low byte of the fault saver's exception code
@@ -112,20 +116,14 @@ def session_start(options):
         session = Session(options)
     os.makedirs(options.session, exist_ok=True)
 
-    # A display number no other test's server holds or is still giving up (scripts/private-xvfb);
-    # the server writes it to the pipe once it takes clients.
-    private_xvfb = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'private-xvfb')
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen([private_xvfb, '-displayfd', str(write_end), '-screen', '0', '%dx%dx24' % SCREEN,
-                             '-nolisten', 'tcp'], pass_fds=[write_end], stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        number = pipe.readline().strip()
-    if not number.isdigit():
-        print('Xvfb did not start')
+    # A display number no other test's server holds or is still giving up (scripts/private-xvfb).
+    try:
+        xvfb, display = private_display.start(['-screen', '0', '%dx%dx24' % SCREEN, '-nolisten', 'tcp'],
+                                              os.path.join(options.session, 'xvfb.log'), new_session=True)
+    except RuntimeError as error:
+        print('Xvfb did not start: %s' % error)
         return 1
-    session.state = {'display': ':' + number, 'xvfb': xvfb.pid,
+    session.state = {'display': display, 'xvfb': xvfb.pid,
                      'prefix': os.path.join(options.session, 'prefix')}
     session.save()
 

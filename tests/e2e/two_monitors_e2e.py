@@ -105,25 +105,21 @@ def session_start(options):
     with open(os.open(config, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW, 0o600), 'w') as f:
         f.write(XORG_CONFIG)
 
-    # A display number no other test's server holds (scripts/private-xvfb); the server writes it
-    # to the pipe once it takes clients. -sharevts -novtswitch: Xorg stays on the machine's active
-    # console instead of switching it to a free one.
-    private_xvfb = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'private-xvfb')
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen([private_xvfb, '--server', 'Xorg', '-displayfd', str(write_end), '-config', config,
-                               '-logfile', log, '-nolisten', 'tcp', '-sharevts', '-novtswitch'],
-                              pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, start_new_session=True)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        number = pipe.readline().strip()
-    session.state = {'display': ':' + number, 'xorg': server.pid, 'work': work,
-                     'prefix': os.path.join(options.session, 'prefix')}
-    session.save()
-    if not number.isdigit():
-        print('Xorg did not start; its log:')
+    # A display number no other test's server holds (scripts/private-xvfb). -sharevts -novtswitch:
+    # Xorg stays on the machine's active console instead of switching it to a free one.
+    try:
+        server, display = saver_e2e.private_display.start(
+            ['--server', 'Xorg', '-config', config, '-logfile', log, '-nolisten', 'tcp', '-sharevts', '-novtswitch'],
+            os.path.join(work, 'xorg.out'), new_session=True)
+    except RuntimeError as error:
+        session.state = {'work': work, 'prefix': os.path.join(options.session, 'prefix')}
+        session.save()
+        print('Xorg did not start: %s; its log:' % error)
         print(open(log).read() if os.path.exists(log) else '(none)')
         return 1
+    session.state = {'display': display, 'xorg': server.pid, 'work': work,
+                     'prefix': os.path.join(options.session, 'prefix')}
+    session.save()
 
     env = session.env()
     for arguments in [['--addmode', 'DUMMY1', '1024x768'], XRANDR_LAYOUT]:
@@ -304,6 +300,10 @@ def main():
     if options.list_cases:
         print('\n'.join(CASES))
         return 0
+    # Xorg with a configuration file of our own and no console of its own starts only as root.
+    if os.geteuid() != 0 and options.what != 'session-stop':
+        print('the two-monitor X server (Xorg, dummy driver) needs root: skipped')
+        return 77
     if options.what == 'session-start':
         return session_start(options)
     if options.what == 'session-stop':
