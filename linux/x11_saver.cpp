@@ -138,8 +138,8 @@ int X11Saver::run()
         if (done)
             break;
         if (resized) {
-            // The world's size is fixed for its life: satellites wait beyond the edges it was
-            // built with. A new size so needs a new scene, and the context keeps only its list.
+            // A world keeps the size it was built with (its idle satellites wait beyond those
+            // edges), so a new size takes a new scene; the context stays, so the old list goes.
             scene.reset();
             deleteCircleList();
             scene.reset(new OrbitScene(width, height));

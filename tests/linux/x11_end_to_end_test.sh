@@ -231,6 +231,28 @@ host-visual)
     kill -TERM "$hack"
     expect_exit "$hack" 0
     ;;
+host-child)
+    # XScreenSaver's window on the screen's default visual, which has a depth and a stencil
+    # buffer here: the saver draws into a child of it without them, input does not end it, and
+    # it ends when the host's window goes away (its client leaves).
+    "$probe" host default 600x400 >"$tmp/host-id" &
+    host=$!
+    pids+=("$host")
+    for _ in $(seq 50); do
+        [[ -s "$tmp/host-id" ]] && break
+        sleep 0.1
+    done
+    window=$(cat "$tmp/host-id")
+    [[ -n "$window" ]] || fail "no host window"
+    XSCREENSAVER_WINDOW=$window start_orrery hack --root
+    wait_for_drawing "$window" || fail "the saver never drew into the host's window"
+    expect_picture 0 0 600 400
+    xwininfo -children -id "$window" | grep -q '^ *1 child:' || fail "the saver made no child window: $(xwininfo -children -id "$window")"
+    xdotool mousemove 300 200 key space click 1
+    expect_running "$hack" 1
+    kill "$host"
+    expect_exit "$hack" 0
+    ;;
 renderer-threads)
     # Unless the user sets LP_NUM_THREADS, llvmpipe gets no rasteriser thread: the saver has as
     # many threads as with LP_NUM_THREADS=0, and a user's own count still holds.
