@@ -288,12 +288,14 @@ window-frame)
     grep -q '^drawn into its own window$' "$tmp/frame.out" || fail "not the saver's own window: $(cat "$tmp/frame.out")"
     "$orrery" --snapshot "$tmp/snapshot.png" --steps 1600 --size 640x400 || fail "no snapshot"
     cmp -s "$tmp/frame.png" "$tmp/snapshot.png" || fail "the window's frame is not the snapshot: $(cat "$tmp/frame.out")"
-    # In a host's window the picture is the same to the pixel, drawn on a visual without
-    # ancillary buffers: into a child where the host's visual has them or cannot take a
-    # double-buffered context, into the host itself where its visual is the saver's own choice.
+    # In a host's window the picture is the same to the pixel as in the saver's own (compared
+    # after fewer steps, for time), drawn on a visual without ancillary buffers: into a child
+    # where the host's visual has them or cannot take a double-buffered context, into the host
+    # itself where its visual is the saver's own choice.
     lean=$(sed -n 's/^visual \(0x[0-9a-f]*\) .*/\1/p' "$tmp/frame.out")
+    "$frame" 600 640x400 "$tmp/own.png" >"$tmp/own.out" 2>&1 || fail "no frame in the saver's own window: $(cat "$tmp/own.out")"
     while read -r visual drawn; do
-        "$frame" --host "$visual" 1600 640x400 "$tmp/host-$visual.png" "$tmp/frame.png" >"$tmp/host.out" 2>&1
+        "$frame" --host "$visual" 600 640x400 "$tmp/host-$visual.png" "$tmp/own.png" >"$tmp/host.out" 2>&1
         code=$?
         [[ $code -eq 0 ]] || fail "host window on visual $visual: frame differs (exit $code): $(cat "$tmp/host.out")"
         grep -q ' depth 0 stencil 0 accum 0$' "$tmp/host.out" || fail "host window on visual $visual: drawn with ancillary buffers: $(cat "$tmp/host.out")"
