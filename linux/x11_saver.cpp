@@ -3,6 +3,7 @@
 // Qt's headers first: Xlib defines macros (CursorShape, Bool) that collide with them.
 #include "orbit_scene.h"
 
+#include "circle_list.h"
 #include "fps_overlay.h"
 #include "frame_clock.h"
 #include "frame_rate_meter.h"
@@ -43,7 +44,7 @@ Bool isMapNotifyOf(Display *, XEvent *event, XPointer window)
 class X11Saver
 {
 public:
-    explicit X11Saver(const Options &options) : options(options) {}
+    X11Saver(const Options &options, const X11SaverHooks &hooks) : options(options), hooks(hooks) {}
     ~X11Saver();
 
     int run();
@@ -59,9 +60,12 @@ private:
     void recordPointerStart();
     void grabInput();
     void handleEvent(const XEvent &event);
+    FrameClock::Clock::time_point now() const;
     void waitForWork(FrameClock::Clock::time_point due, int signalFd);
 
     const Options &options;
+    const X11SaverHooks &hooks;
+    FrameClock::Clock::time_point virtualNow = FrameClock::Clock::now();
     Display *display = nullptr;
     int screen = 0;
     Window root = None;
@@ -121,7 +125,7 @@ int X11Saver::run()
     keepLoadedLibrariesResident();
     std::unique_ptr<Scene> scene(new OrbitScene(width, height));
 
-    FrameClock clock(FrameClock::Clock::now(), std::chrono::microseconds(options.delay));
+    FrameClock clock(now(), std::chrono::microseconds(options.delay));
     std::unique_ptr<FrameRateMeter> meter;
     if (options.fps)
         meter.reset(new FrameRateMeter(FrameRateMeter::Clock::now(), FrameRateMeter::processCpuTime()));
@@ -134,13 +138,15 @@ int X11Saver::run()
         if (done)
             break;
         if (resized) {
-            // Scene::draw sets its viewport from the scene's own size, so a new size needs a new scene.
+            // A world keeps the size it was built with (its idle satellites wait beyond those
+            // edges), so a new size takes a new scene; the context stays, so the old list goes.
             scene.reset();
+            deleteCircleList();
             scene.reset(new OrbitScene(width, height));
             resized = false;
         }
 
-        FrameClock::Due due = clock.poll(FrameClock::Clock::now());
+        FrameClock::Due due = clock.poll(now());
         if (due.frame) {
             scene->step();
             scene->draw();
@@ -148,6 +154,8 @@ int X11Saver::run()
                 meter->frameDrawn(FrameRateMeter::Clock::now(), FrameRateMeter::processCpuTime());
                 FpsOverlay::draw(scene->width, scene->height, meter->lines());
             }
+            if (hooks.afterDraw && !hooks.afterDraw(*scene, target))
+                done = true;
             context.swapBuffers();
             glFlush();
         }
@@ -282,16 +290,25 @@ bool X11Saver::useHostWindow()
     watched = host;
     XSelectInput(display, host, StructureNotifyMask);  // the host keeps its input events
 
-    if (GlxWindowContext::visualSuits(display, hostVisual)) {
+    // Hosts' visuals often carry a depth or stencil buffer, which a software renderer clears on
+    // every frame though nothing uses it; and some cannot take the context at all. Either way a
+    // child on the visual the saver picks for its own window covers the host and is drawn into.
+    const bool hostSuits = GlxWindowContext::visualSuits(display, hostVisual);
+    XVisualInfo own = {};
+    const bool ownFound = GlxWindowContext::chooseVisual(display, screen, own);
+    const bool ownIsLeaner = ownFound && GlxWindowContext::hasOnlyColourBuffers(display, own)
+        && !GlxWindowContext::hasOnlyColourBuffers(display, hostVisual);
+    if (hostSuits && !ownIsLeaner) {
         visual = hostVisual;
         target = host;
         return true;
     }
-    // The host's visual cannot take the context: draw into a child of it that covers it.
-    if (!GlxWindowContext::chooseVisual(display, screen, visual)) {
+    if (!ownFound) {
         std::fprintf(stderr, "orrery: the display has no double-buffered RGBA OpenGL visual with 24 colour bits\n");
         return false;
     }
+    visual = own;
+    // Input is not selected on the child, so it reaches the host as before.
     target = createWindow(host, width, height, StructureNotifyMask, false);
     XMapWindow(display, target);
     return true;
@@ -388,9 +405,16 @@ void X11Saver::handleEvent(const XEvent &event)
     }
 }
 
+FrameClock::Clock::time_point X11Saver::now() const
+{
+    return hooks.virtualTime ? virtualNow : FrameClock::Clock::now();
+}
+
 void X11Saver::waitForWork(FrameClock::Clock::time_point due, int signalFd)
 {
-    auto wait = due - FrameClock::Clock::now();
+    if (hooks.virtualTime && due > virtualNow)
+        virtualNow = due;
+    auto wait = due - now();
     int timeoutMs = 0;
     if (wait.count() > 0)
         timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
@@ -400,8 +424,8 @@ void X11Saver::waitForWork(FrameClock::Clock::time_point due, int signalFd)
 
 } // namespace
 
-int runX11Saver(const Options &options)
+int runX11Saver(const Options &options, const X11SaverHooks &hooks)
 {
-    X11Saver saver(options);
+    X11Saver saver(options, hooks);
     return saver.run();
 }

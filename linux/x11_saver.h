@@ -3,10 +3,25 @@
 
 #include "options.h"
 
+#include <functional>
+
+class Scene;
+
+// What a test can attach to the saver's run loop; the saver itself attaches nothing.
+struct X11SaverHooks
+{
+    // The loop's time stands still while it works and jumps to the moment it waits for, so every
+    // frame and dispatch falls on its period's grid, whatever the machine's load.
+    bool virtualTime = false;
+    // After each frame is drawn and before its buffers are swapped, with the context current on
+    // the X window drawn into; returning false ends the run after that frame.
+    std::function<bool(Scene &scene, unsigned long drawnInto)> afterDraw;
+};
+
 // Runs the saver on the X display named by DISPLAY in the window mode of the options: its own
 // window, full screen, the root window or a host's window. Returns the exit code: 0 when input,
 // the window manager's close or the host's SIGTERM/SIGINT ended it, 1 when there is no display,
 // no such window or no suitable OpenGL visual (with one line on stderr saying which).
-int runX11Saver(const Options &options);
+int runX11Saver(const Options &options, const X11SaverHooks &hooks = X11SaverHooks());
 
 #endif

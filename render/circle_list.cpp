@@ -29,3 +29,10 @@ void buildCircleList()
     emitLoop(-0.1f);
     glEndList();
 }
+
+void deleteCircleList()
+{
+    if (circleList != 0)
+        glDeleteLists(circleList, 1);
+    circleList = 0;
+}

@@ -24,11 +24,9 @@ bool GlxWindowContext::visualSuits(Display *display, const XVisualInfo &visual)
         && attribute(display, visual, GLX_BLUE_SIZE) >= 8;
 }
 
-namespace {
-
 // Nothing is drawn with depth, stencil or accumulation; a software renderer would still clear a
 // depth buffer on every frame, at about the cost of the colour clear.
-bool hasOnlyColourBuffers(Display *display, const XVisualInfo &visual)
+bool GlxWindowContext::hasOnlyColourBuffers(Display *display, const XVisualInfo &visual)
 {
     for (int name : { GLX_DEPTH_SIZE, GLX_STENCIL_SIZE, GLX_ACCUM_RED_SIZE, GLX_ACCUM_GREEN_SIZE,
                       GLX_ACCUM_BLUE_SIZE, GLX_ACCUM_ALPHA_SIZE, GLX_AUX_BUFFERS, GLX_SAMPLES }) {
@@ -37,6 +35,8 @@ bool hasOnlyColourBuffers(Display *display, const XVisualInfo &visual)
     }
     return true;
 }
+
+namespace {
 
 // The first visual of the screen that suits, has only colour buffers and matches the default
 // visual's class and depth, the default one first.
@@ -58,7 +58,8 @@ bool leanVisual(Display *display, int screen, XVisualInfo &visual)
     if (byDefault) {
         auto suits = [&](const XVisualInfo &candidate) {
             return candidate.c_class == byDefault->c_class && candidate.depth == byDefault->depth
-                && GlxWindowContext::visualSuits(display, candidate) && hasOnlyColourBuffers(display, candidate);
+                && GlxWindowContext::visualSuits(display, candidate)
+                && GlxWindowContext::hasOnlyColourBuffers(display, candidate);
         };
         if (suits(*byDefault))
             chosen = byDefault;

@@ -16,6 +16,8 @@ class GlxWindowContext
 public:
     // True when windows of this visual can have such a context.
     static bool visualSuits(Display *display, const XVisualInfo &visual);
+    // True when the visual has no depth, stencil, accumulation, auxiliary or multisample buffers.
+    static bool hasOnlyColourBuffers(Display *display, const XVisualInfo &visual);
     // A suitable visual of the screen: one without depth, stencil, accumulation or multisample
     // buffers where the screen has one, else the default visual or the server's pick; false when
     // there is none.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The saver on a private Xvfb server, driven with xdotool.
-#   x11_end_to_end_test.sh SCENARIO ORRERY X11_PROBE [WINDOW_FRAME REFERENCE.png]
+#   x11_end_to_end_test.sh SCENARIO ORRERY X11_PROBE [WINDOW_FRAME REFERENCE.png | RESIZE_CHECK]
 # Exits 77 (skipped) when Xvfb, xdotool or xwininfo is missing. Everything it starts it ends by PID.
 set -u
 scenario=$1
@@ -227,6 +227,28 @@ host-visual)
     kill -TERM "$hack"
     expect_exit "$hack" 0
     ;;
+host-child)
+    # XScreenSaver's window on the screen's default visual, which has a depth and a stencil
+    # buffer here: the saver draws into a child of it without them, input does not end it, and
+    # it ends when the host's window goes away (its client leaves).
+    "$probe" host default 600x400 >"$tmp/host-id" &
+    host=$!
+    pids+=("$host")
+    for _ in $(seq 50); do
+        [[ -s "$tmp/host-id" ]] && break
+        sleep 0.1
+    done
+    window=$(cat "$tmp/host-id")
+    [[ -n "$window" ]] || fail "no host window"
+    XSCREENSAVER_WINDOW=$window start_orrery hack --root
+    wait_for_drawing "$window" || fail "the saver never drew into the host's window"
+    expect_picture 0 0 600 400
+    xwininfo -children -id "$window" | grep -q '^ *1 child:' || fail "the saver made no child window: $(xwininfo -children -id "$window")"
+    xdotool mousemove 300 200 key space click 1
+    expect_running "$hack" 1
+    kill "$host"
+    expect_exit "$hack" 0
+    ;;
 renderer-threads)
     # Unless the user sets LP_NUM_THREADS, llvmpipe gets no rasteriser thread: the saver has as
     # many threads as with LP_NUM_THREADS=0, and a user's own count still holds.
@@ -248,8 +270,8 @@ renderer-threads)
         fail "threads: $unset_threads unset, $none_threads with 0, $six_threads with 6"
     ;;
 window-frame)
-    # The frame after 1600 steps, drawn through the window path on a visual without depth or
-    # stencil buffer, is the committed picture recorded on the former visual, which had both.
+    # The frame after 1600 steps, drawn through the saver's window path on a visual without depth
+    # or stencil buffer, is the committed picture recorded on the former visual, which had both.
     # Only the outermost pixels may differ: there Mesa draws the part of a 3x3 dot whose centre
     # lies just outside the window when the framebuffer has no depth buffer, and drops the dot
     # when it has one. The same frame is also, to the byte, the offscreen snapshot of the same
@@ -259,8 +281,36 @@ window-frame)
     code=$?
     [[ $code -eq 0 ]] || fail "frame differs from $reference (exit $code): $(cat "$tmp/frame.out")"
     grep -q ' depth 0 stencil 0 accum 0$' "$tmp/frame.out" || fail "visual has ancillary buffers: $(cat "$tmp/frame.out")"
+    grep -q '^drawn into its own window$' "$tmp/frame.out" || fail "not the saver's own window: $(cat "$tmp/frame.out")"
     "$orrery" --snapshot "$tmp/snapshot.png" --steps 1600 --size 640x400 || fail "no snapshot"
     cmp -s "$tmp/frame.png" "$tmp/snapshot.png" || fail "the window's frame is not the snapshot: $(cat "$tmp/frame.out")"
+    # In a host's window the picture is the same to the pixel as in the saver's own (compared
+    # after fewer steps, for time), drawn on a visual without ancillary buffers: into a child
+    # where the host's visual has them or cannot take a double-buffered context, into the host
+    # itself where its visual is the saver's own choice.
+    lean=$(sed -n 's/^visual \(0x[0-9a-f]*\) .*/\1/p' "$tmp/frame.out")
+    "$frame" 600 640x400 "$tmp/own.png" >"$tmp/own.out" 2>&1 || fail "no frame in the saver's own window: $(cat "$tmp/own.out")"
+    while read -r visual drawn; do
+        "$frame" --host "$visual" 600 640x400 "$tmp/host-$visual.png" "$tmp/own.png" >"$tmp/host.out" 2>&1
+        code=$?
+        [[ $code -eq 0 ]] || fail "host window on visual $visual: frame differs (exit $code): $(cat "$tmp/host.out")"
+        grep -q ' depth 0 stencil 0 accum 0$' "$tmp/host.out" || fail "host window on visual $visual: drawn with ancillary buffers: $(cat "$tmp/host.out")"
+        grep -q "^drawn into $drawn\$" "$tmp/host.out" || fail "host window on visual $visual: not drawn into $drawn: $(cat "$tmp/host.out")"
+    done <<EOF
+default a child of the host
+deep a child of the host
+single a child of the host
+$lean the host
+EOF
+    ;;
+resize)
+    # A host window that shrinks, grows and changes shape: the scene and the window drawn into
+    # follow it each time, and the context holds one circle list, not one per size.
+    check=$4
+    "$check" default 640x400 320x200 800x500 300x450 >"$tmp/resize.out" 2>&1
+    code=$?
+    [[ $code -eq 0 ]] || fail "resize (exit $code): $(cat "$tmp/resize.out")"
+    [[ $(grep -c ', display lists 1$' "$tmp/resize.out") -eq 4 ]] || fail "resize: $(cat "$tmp/resize.out")"
     ;;
 fps)
     # The frame-rate text in the bottom-left corner: white on an opaque black box, no grey of

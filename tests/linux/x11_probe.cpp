@@ -5,9 +5,9 @@
 //   x11_probe single-buffered-host makes a 600 x 400 window at (100, 100) whose visual is
 //                                  TrueColor but not double-buffered for GLX, prints its id and
 //                                  keeps it until killed
-#include <GL/glx.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+//   x11_probe host VISUAL WxH      makes a host window of that size at (0, 0) on the visual named
+//                                  as in host_window.h, prints its id and keeps it until killed
+#include "host_window.h"
 
 #include <unistd.h>
 
@@ -104,6 +104,20 @@ int singleBufferedHost(Display *display)
         pause();
 }
 
+int host(Display *display, const char *visualName, const char *size)
+{
+    unsigned width = 0, height = 0;
+    if (std::sscanf(size, "%ux%u", &width, &height) != 2)
+        return 2;
+    Window window = createHostWindow(display, visualName, width, height);
+    if (window == None)
+        return 1;
+    std::printf("0x%lx\n", window);
+    std::fflush(stdout);
+    for (;;)
+        pause();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -115,6 +129,8 @@ int main(int argc, char **argv)
     int result = 2;
     if (std::strcmp(argv[1], "single-buffered-host") == 0)
         result = singleBufferedHost(display);
+    else if (std::strcmp(argv[1], "host") == 0 && argc == 4)
+        result = host(display, argv[2], argv[3]);
     else if (argc < 3)
         result = 2;
     else if (std::strcmp(argv[1], "delete") == 0)

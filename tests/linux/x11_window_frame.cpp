@@ -1,27 +1,29 @@
-// One frame of the saver drawn through its X11 window path: the saver's renderer settings, the
-// visual it chooses for a window of its own, a GLX context on a mapped window, N steps paced as
-// in the snapshot, a buffer swap after every frame. The last frame is read from the back buffer
-// before its swap.
-//   x11_window_frame STEPS WxH OUT.png [REFERENCE.png [EDGE]]
-// Prints "visual 0xID depth D stencil S accum A" for the chosen visual; with a reference it also
-// prints "differing N, at the edge M": pixels whose RGB differs, those within EDGE pixels of the
-// window's border (default 0) counted apart. Exits 1 unless N is 0, 2 on set-up failures.
+// One frame of the saver drawn through its X11 window path: the saver's own run loop, with the
+// window it makes for itself or, with --host, in a host's window made here on the named visual
+// (see host_window.h). The loop runs on virtual time, so N steps are paced exactly as in the
+// snapshot, a buffer swap after every frame. The last frame is read from the back buffer before
+// its swap.
+//   x11_window_frame [--host VISUAL] STEPS WxH OUT.png [REFERENCE.png [EDGE]]
+// STEPS is even: the loop steps once before every draw. Prints "visual 0xID depth D stencil S
+// accum A" for the window drawn into and "drawn into its own window", "the host" or "a child of
+// the host"; with a reference also "differing N, at the edge M": pixels whose RGB differs, those
+// within EDGE pixels of the window's border (default 0) counted apart. Exits 1 unless N is 0, 2 on
+// set-up failures.
 #include "orbit_scene.h"
 
-#include "glx_window_context.h"
+#include "host_window.h"
 #include "png_file.h"
 #include "png_writer.h"
 #include "renderer_heap.h"
-#include "resident_libraries.h"
 #include "snapshot.h"
 #include "software_renderer_threads.h"
+#include "x11_saver.h"
 
 #include <GL/gl.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,9 +36,34 @@ int glxValue(Display *display, XVisualInfo &visual, int name)
     return value;
 }
 
-Bool isMapNotify(Display *, XEvent *event, XPointer)
+// What the frame was drawn into, as this program's own connection sees it.
+std::string describeWindow(Display *display, Window window, Window host)
 {
-    return event->type == MapNotify;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return "no window";
+    XVisualInfo wanted = {};
+    wanted.visualid = XVisualIDFromVisual(attributes.visual);
+    int count = 0;
+    XVisualInfo *found = XGetVisualInfo(display, VisualIDMask, &wanted, &count);
+    if (!found)
+        return "no visual";
+    char line[160];
+    std::snprintf(line, sizeof line, "visual 0x%lx depth %d stencil %d accum %d\n", found[0].visualid,
+                  glxValue(display, found[0], GLX_DEPTH_SIZE), glxValue(display, found[0], GLX_STENCIL_SIZE),
+                  glxValue(display, found[0], GLX_ACCUM_RED_SIZE));
+    XFree(found);
+    std::string text = line;
+    Window rootReturn, parent;
+    Window *children = nullptr;
+    unsigned childCount = 0;
+    XQueryTree(display, window, &rootReturn, &parent, &children, &childCount);
+    if (children)
+        XFree(children);
+    if (host == None)
+        return text + "drawn into its own window";
+    return text + (window == host ? "drawn into the host" : parent == host ? "drawn into a child of the host"
+                                                                            : "drawn into another window");
 }
 
 struct Differences {
@@ -69,12 +96,19 @@ Differences differingPixels(const PngFile &reference, const std::vector<std::uin
 
 int main(int argc, char **argv)
 {
+    const char *hostVisualName = nullptr;
+    if (argc > 2 && std::strcmp(argv[1], "--host") == 0) {
+        hostVisualName = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     int width = 0, height = 0;
-    if (argc < 4 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {
-        std::fprintf(stderr, "usage: x11_window_frame STEPS WxH OUT.png [REFERENCE.png]\n");
+    const int steps = argc > 1 ? std::atoi(argv[1]) : 0;
+    if (argc < 4 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2 || steps <= 0 || steps % 2 != 0) {
+        std::fprintf(stderr, "usage: x11_window_frame [--host VISUAL] STEPS WxH OUT.png [REFERENCE.png [EDGE]]\n");
         return 2;
     }
-    const int steps = std::atoi(argv[1]);
+    // As the saver's main does before its run loop.
     limitSoftwareRendererThreads();
     keepFreedRendererHeap();
     Display *display = XOpenDisplay(nullptr);
@@ -82,53 +116,46 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no display\n");
         return 2;
     }
-    const int screen = DefaultScreen(display);
-    XVisualInfo visual = {};
-    if (!GlxWindowContext::chooseVisual(display, screen, visual)) {
-        std::fprintf(stderr, "no visual\n");
-        return 2;
-    }
-    std::printf("visual 0x%lx depth %d stencil %d accum %d\n", visual.visualid,
-                glxValue(display, visual, GLX_DEPTH_SIZE), glxValue(display, visual, GLX_STENCIL_SIZE),
-                glxValue(display, visual, GLX_ACCUM_RED_SIZE));
 
-    Window root = RootWindow(display, screen);
-    XSetWindowAttributes attributes = {};
-    attributes.colormap = XCreateColormap(display, root, visual.visual, AllocNone);
-    attributes.border_pixel = 0;
-    attributes.event_mask = StructureNotifyMask;
-    Window window = XCreateWindow(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                                  visual.depth, InputOutput, visual.visual, CWColormap | CWBorderPixel | CWEventMask,
-                                  &attributes);
-    XMapWindow(display, window);
-    XEvent mapped;
-    XIfEvent(display, &mapped, isMapNotify, nullptr);
-
-    std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-    {
-        GlxWindowContext context(display, window, visual);
-        if (!context.isValid()) {
-            std::fprintf(stderr, "%s\n", context.errorText().c_str());
+    Options options;
+    options.width = width;
+    options.height = height;
+    Window host = None;
+    if (hostVisualName) {
+        host = createHostWindow(display, hostVisualName, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (host == None) {
+            std::fprintf(stderr, "no visual '%s' for a host window\n", hostVisualName);
             return 2;
         }
-        keepLoadedLibrariesResident();
-        OrbitScene scene(width, height);
-        const int frames = planSnapshot(steps).frames;
-        int frame = 0;
-        playSnapshotFrames(scene, steps, [&] {
-            if (++frame == frames) {
-                glFinish();
-                glReadBuffer(GL_BACK);
-                glPixelStorei(GL_PACK_ALIGNMENT, 1);
-                glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            }
-            context.swapBuffers();
-            glFlush();
-        });
+        options.mode = SaverMode::HostWindow;
+        options.windowId = host;
     }
-    XDestroyWindow(display, window);
-    XFreeColormap(display, attributes.colormap);
+
+    std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    const int frames = planSnapshot(steps).frames;
+    int frame = 0;
+    std::string drawnInto;
+    X11SaverHooks hooks;
+    hooks.virtualTime = true;
+    hooks.afterDraw = [&](Scene &, unsigned long window) {
+        if (++frame < frames)
+            return true;
+        glFinish();
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        drawnInto = describeWindow(display, window, host);
+        return false;
+    };
+    const int code = runX11Saver(options, hooks);
+    if (host != None)
+        XDestroyWindow(display, host);
     XCloseDisplay(display);
+    if (code != 0 || frame != frames) {
+        std::fprintf(stderr, "the saver ended with %d after %d of %d frames\n", code, frame, frames);
+        return 2;
+    }
+    std::printf("%s\n", drawnInto.c_str());
 
     std::string error;
     if (!writePngFromGl(argv[3], width, height, pixels, error)) {
