@@ -103,6 +103,23 @@ expect_picture() {
     [[ $((black * 10)) -gt $((total * 8)) ]] || fail "background in $* is not black: $black of $total"
 }
 
+# await_picture X Y W H: waits, up to 40 s, until that area shows white circles and dots on black
+# and has changed since the wait began, so that it is a picture being drawn now.
+await_picture() {
+    local first now white black other total=$(($3 * $4))
+    first=$("$probe" pixels "$@") || fail "cannot read the screen"
+    for _ in $(seq 400); do
+        now=$("$probe" pixels "$@")
+        read -r white black other <<<"$now"
+        if [[ -n $now && $now != "$first" && $white -gt 20 && $((black * 10)) -gt $((total * 8)) ]]; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    expect_picture "$@"
+    fail "the picture in $* did not move in 40 s: $now"
+}
+
 pointer_position() {
     xdotool getmouselocation | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/'
 }
@@ -145,14 +162,16 @@ picture)
     window=$(wait_for_window) || fail "no window"
     read -r wx wy ww wh < <("$probe" window "$window")
     [[ "$ww $wh" == "1024 640" ]] || fail "window is ${ww}x$wh, expected 1024x640"
-    sleep 3
-    expect_picture "$wx" "$wy" 1024 640
+    await_picture "$wx" "$wy" 1024 640
     xdotool windowsize "$window" 400 300
-    sleep 3
+    for _ in $(seq 400); do
+        read -r wx wy ww wh < <("$probe" window "$window")
+        [[ "$ww $wh" == "400 300" ]] && break
+        sleep 0.1
+    done
     expect_running "$saver" 0
-    read -r wx wy ww wh < <("$probe" window "$window")
     [[ "$ww $wh" == "400 300" ]] || fail "window is ${ww}x$wh after the resize"
-    expect_picture "$wx" "$wy" 400 300
+    await_picture "$wx" "$wy" 400 300
     kill -TERM "$saver"
     expect_exit "$saver" 0
     ;;
@@ -161,16 +180,14 @@ fullscreen)
     window=$(wait_for_window) || fail "no window"
     read -r wx wy ww wh < <("$probe" window "$window")
     [[ "$wx $wy $ww $wh" == "0 0 1280 800" ]] || fail "full-screen window at $wx,$wy size ${ww}x$wh"
-    sleep 3
-    expect_picture 0 0 1280 800
+    await_picture 0 0 1280 800
     xdotool key Escape
     expect_exit "$saver" 0
     ;;
 root)
     # Only the host's signal ends it; input does not.
     start_orrery saver --root
-    sleep 3
-    expect_picture 0 0 1280 800
+    await_picture 0 0 1280 800
     xdotool key space click 1 mousemove 10 10
     expect_running "$saver" 1
     kill -TERM "$saver"
@@ -220,9 +237,8 @@ host-visual)
     window=$(cat "$tmp/host-id")
     [[ -n "$window" ]] || fail "no single-buffered visual to test with"
     start_orrery hack --window-id "$window"
-    sleep 3
+    await_picture 100 100 600 400
     expect_running "$hack" 0
-    expect_picture 100 100 600 400
     xwininfo -children -id "$window" | grep -q '^ *1 child:' || fail "the saver made no child window: $(xwininfo -children -id "$window")"
     kill -TERM "$hack"
     expect_exit "$hack" 0
