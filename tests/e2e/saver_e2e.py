@@ -812,19 +812,24 @@ def main():
                    'session']:
         parser.add_argument('--' + option)
     parser.add_argument('what', nargs='?')
-    options = parser.parse_args()
+    return run(parser.parse_args(), CASES, session_start, session_stop, 'e2e')
+
+
+def run(options, cases, start, stop, name):
+    """What a driver does once its options are read: lists its cases, starts or stops its session,
+    or runs one case in the session."""
     if options.list_cases:
-        print('\n'.join(CASES))
+        print('\n'.join(cases))
         return 0
     if options.what == 'session-start':
-        return session_start(options)
+        return start(options)
     if options.what == 'session-stop':
-        return session_stop(options)
+        return stop(options)
     session = Session(options)
     if not session.state:
-        print('no e2e session; run session-start first')
+        print('no %s session; run session-start first' % name)
         return 1
-    function = CASES.get(options.what)
+    function = cases.get(options.what)
     if not function:
         print('unknown case %s' % options.what)
         return 2

@@ -297,28 +297,11 @@ def main():
         parser.add_argument('--' + option)
     parser.add_argument('what', nargs='?')
     options = parser.parse_args()
-    if options.list_cases:
-        print('\n'.join(CASES))
-        return 0
     # Xorg with a configuration file of our own and no console of its own starts only as root.
-    if os.geteuid() != 0 and options.what != 'session-stop':
+    if not options.list_cases and os.geteuid() != 0 and options.what != 'session-stop':
         print('the two-monitor X server (Xorg, dummy driver) needs root: skipped')
         return 77
-    if options.what == 'session-start':
-        return session_start(options)
-    if options.what == 'session-stop':
-        return session_stop(options)
-    session = Session(options)
-    if not session.state:
-        print('no two-monitor session; run session-start first')
-        return 1
-    function = CASES.get(options.what)
-    if not function:
-        print('unknown case %s' % options.what)
-        return 2
-    print(function.__doc__.strip())
-    return function(session)
-
+    return saver_e2e.run(options, CASES, session_start, session_stop, 'two-monitor')
 
 if __name__ == '__main__':
     sys.exit(main())
