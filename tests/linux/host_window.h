@@ -1,8 +1,9 @@
 #ifndef ORRERY_TESTS_HOST_WINDOW_H
 #define ORRERY_TESTS_HOST_WINDOW_H
 
-// A window made the way a saver's host makes one, for the saver to draw into: at (0, 0) of the
-// default screen, black, mapped, override-redirect, on the visual named by
+// A window made the way a saver's host makes one, for the saver to draw into: at (x, y) of the
+// default screen (0, 0 unless given), mapped, override-redirect, black or of the given background
+// pixel, on the visual named by
 //   default  the screen's default visual (on Xvfb with Mesa: depth and stencil buffers)
 //   deep     a double-buffered RGBA visual with depth, stencil and accumulation buffers
 //   single   a TrueColor visual that GLX cannot double-buffer
@@ -55,7 +56,8 @@ inline bool hostVisual(Display *display, const char *name, XVisualInfo &visual)
     return chosen != nullptr;
 }
 
-inline Window createHostWindow(Display *display, const char *visualName, unsigned width, unsigned height)
+inline Window createHostWindow(Display *display, const char *visualName, unsigned width, unsigned height,
+                               int x = 0, int y = 0, unsigned long background = 0)
 {
     XVisualInfo visual = {};
     if (!hostVisual(display, visualName, visual))
@@ -63,10 +65,10 @@ inline Window createHostWindow(Display *display, const char *visualName, unsigne
     Window root = DefaultRootWindow(display);
     XSetWindowAttributes attributes = {};
     attributes.colormap = XCreateColormap(display, root, visual.visual, AllocNone);
-    attributes.background_pixel = 0;
+    attributes.background_pixel = background;
     attributes.border_pixel = 0;
     attributes.override_redirect = True;
-    Window window = XCreateWindow(display, root, 0, 0, width, height, 0, visual.depth, InputOutput, visual.visual,
+    Window window = XCreateWindow(display, root, x, y, width, height, 0, visual.depth, InputOutput, visual.visual,
                                   CWColormap | CWBackPixel | CWBorderPixel | CWOverrideRedirect, &attributes);
     XMapWindow(display, window);
     XSync(display, False);

@@ -120,6 +120,19 @@ await_picture() {
     fail "the picture in $* did not move in 40 s: $now"
 }
 
+# start_probe_host ARGS...: x11_probe makes a host window and keeps it; host is its PID and
+# window the window's id, empty when none came within 5 s.
+start_probe_host() {
+    "$probe" "$@" >"$tmp/host-id" &
+    host=$!
+    pids+=("$host")
+    for _ in $(seq 50); do
+        [[ -s "$tmp/host-id" ]] && break
+        sleep 0.1
+    done
+    window=$(cat "$tmp/host-id")
+}
+
 pointer_position() {
     xdotool getmouselocation | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/'
 }
@@ -228,13 +241,7 @@ host-window-id)
     ;;
 host-visual)
     # A host window whose visual GLX cannot double-buffer: the saver draws into a child covering it.
-    "$probe" single-buffered-host >"$tmp/host-id" &
-    pids+=($!)
-    for _ in $(seq 50); do
-        [[ -s "$tmp/host-id" ]] && break
-        sleep 0.1
-    done
-    window=$(cat "$tmp/host-id")
+    start_probe_host single-buffered-host
     [[ -n "$window" ]] || fail "no single-buffered visual to test with"
     start_orrery hack --window-id "$window"
     await_picture 100 100 600 400
@@ -247,14 +254,7 @@ host-child)
     # XScreenSaver's window on the screen's default visual, which has a depth and a stencil
     # buffer here: the saver draws into a child of it without them, input does not end it, and
     # it ends when the host's window goes away (its client leaves).
-    "$probe" host default 600x400 >"$tmp/host-id" &
-    host=$!
-    pids+=("$host")
-    for _ in $(seq 50); do
-        [[ -s "$tmp/host-id" ]] && break
-        sleep 0.1
-    done
-    window=$(cat "$tmp/host-id")
+    start_probe_host host default 600x400
     [[ -n "$window" ]] || fail "no host window"
     XSCREENSAVER_WINDOW=$window start_orrery hack --root
     wait_for_drawing "$window" || fail "the saver never drew into the host's window"

@@ -70,38 +70,21 @@ int windowGeometry(Display *display, Window window)
     return 0;
 }
 
-int singleBufferedHost(Display *display)
+// Prints the window's id and keeps it, as a host keeps its window, until killed.
+int keepHostWindow(Window window)
 {
-    XVisualInfo wanted = {};
-    wanted.screen = DefaultScreen(display);
-    wanted.c_class = TrueColor;
-    wanted.depth = 24;
-    int count = 0;
-    XVisualInfo *visuals = XGetVisualInfo(display, VisualScreenMask | VisualClassMask | VisualDepthMask, &wanted, &count);
-    XVisualInfo *chosen = nullptr;
-    for (int i = 0; i < count && !chosen; ++i) {
-        int doubleBuffered = 1;
-        glXGetConfig(display, &visuals[i], GLX_DOUBLEBUFFER, &doubleBuffered);
-        if (!doubleBuffered)
-            chosen = &visuals[i];
-    }
-    if (!chosen)
+    if (window == None)
         return 1;
-    Window root = DefaultRootWindow(display);
-    XSetWindowAttributes attributes = {};
-    attributes.colormap = XCreateColormap(display, root, chosen->visual, AllocNone);
-    attributes.background_pixel = 0x0000ff;
-    attributes.border_pixel = 0;
-    attributes.override_redirect = True;
-    Window window = XCreateWindow(display, root, 100, 100, 600, 400, 0, chosen->depth, InputOutput, chosen->visual,
-                                  CWColormap | CWBackPixel | CWBorderPixel | CWOverrideRedirect, &attributes);
-    XFree(visuals);
-    XMapWindow(display, window);
-    XSync(display, False);
     std::printf("0x%lx\n", window);
     std::fflush(stdout);
     for (;;)
         pause();
+}
+
+// Blue, so that a part the saver leaves undrawn shows in the picture checks.
+int singleBufferedHost(Display *display)
+{
+    return keepHostWindow(createHostWindow(display, "single", 600, 400, 100, 100, 0x0000ff));
 }
 
 int host(Display *display, const char *visualName, const char *size)
@@ -109,13 +92,7 @@ int host(Display *display, const char *visualName, const char *size)
     unsigned width = 0, height = 0;
     if (std::sscanf(size, "%ux%u", &width, &height) != 2)
         return 2;
-    Window window = createHostWindow(display, visualName, width, height);
-    if (window == None)
-        return 1;
-    std::printf("0x%lx\n", window);
-    std::fflush(stdout);
-    for (;;)
-        pause();
+    return keepHostWindow(createHostWindow(display, visualName, width, height));
 }
 
 } // namespace
