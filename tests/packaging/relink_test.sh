@@ -4,7 +4,8 @@
 # unpacks the source archive in a fresh folder, links orrery.scr there against the QtCore in
 # QT_PREFIX (what scripts/build-qtcore prints) and requires it to be byte for byte the one in the
 # zip; then drops the qBadAlloc alias and the check that stops a link taking more of QtCore, as
-# the notices say, and requires the link to take QtCore's own qBadAlloc (qglobal.o). The commands run are the notices' own: each must appear there.
+# the notices say, and requires the link to take QtCore's own qBadAlloc (qglobal.o). The commands
+# run are the notices' own: each must appear there.
 # Prints the first fault and exits 1; prints "passed" otherwise.
 set -u
 notices=$1
