@@ -2,7 +2,8 @@
 # The Debian package under Debian's own XScreenSaver daemon, as a user's desktop runs it:
 #   xscreensaver_host_test.sh DEB BUILT_ORRERY
 # installs the package, makes a throw-away user (the daemon launches no hack as root), starts the
-# daemon as that user on a private Xvfb, activates it, checks the picture on the root window, and
+# daemon as that user on a private Xvfb, activates it, checks the picture on the root window,
+# cycles to the next hack (the daemon's log must say the first ended by its SIGTERM), and
 # deactivates it; then starts the settings program, which previews the hack in its pane, and checks
 # that picture too. Needs root, or sudo without a password; exits 77 (skipped) with neither, and
 # when an orrery package is installed already (it would replace it).
@@ -114,7 +115,8 @@ start_display() {
 start_display
 await 30 xdpyinfo >/dev/null 2>&1 || fail "no client can connect to $DISPLAY"
 
-as_user xscreensaver --no-splash >"$tmp/daemon.log" 2>&1 &
+# --verbose: the daemon logs how each hack ended.
+as_user xscreensaver --no-splash --verbose >"$tmp/daemon.log" 2>&1 &
 daemon=$!
 pids+=("$daemon")
 await 60 as_user xscreensaver-command -version >/dev/null 2>&1 ||
@@ -153,6 +155,17 @@ hack_pid >/dev/null || fail "orrery ended while the saver was active: $(cat "$tm
 import -window root "$tmp/second.png" || fail "cannot take the second screenshot"
 changed=$(compare -metric AE "$tmp/first.png" "$tmp/second.png" null: 2>&1)
 [[ $changed =~ ^[0-9]+$ && $changed -gt 100 ]] || fail "the picture did not move in 1 s: $changed pixels differ"
+
+# The daemon ends a hack with SIGTERM when it cycles to the next one (on deactivation its
+# graphics process goes before it can say how the hack ended). Ended so, the hack ends as that
+# signal, as the daemon's own hacks do, and the daemon logs it so.
+as_user xscreensaver-command -cycle >/dev/null || fail "xscreensaver-command -cycle failed"
+ended="child pid $daemon_pid (orrery) exited normally with SIGTERM"
+ended_as_signal() { grep -qF "$ended" "$tmp/daemon.log"; }
+await 20 ended_as_signal ||
+    fail "the daemon did not log '$ended'; it logged: $(grep -F "pid $daemon_pid " "$tmp/daemon.log")"
+next_hack() { hack_pid | grep -vx "$daemon_pid"; }
+await 30 next_hack >/dev/null || fail "the daemon started no orrery after cycling: $(tail -n 5 "$tmp/daemon.log")"
 
 as_user xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
 no_hack() { ! hack_pid >/dev/null; }
@@ -196,5 +209,5 @@ preview_pid >/dev/null || fail "the preview ended: $(cat "$tmp/settings.log")"
 
 echo "passed: picture within $shown s of activation, $(cat "$tmp/first.counts") (black share, white pixels); $changed pixels changed in 1 s"
 echo "passed: the settings program's preview, $preview_size, $(cat "$tmp/pane.counts") (black share, white pixels), $pane_changed pixels changed"
-echo "the daemon ran: $daemon_command ($daemon_window)"
+echo "the daemon ran: $daemon_command ($daemon_window); it logged: $(grep -F "$ended" "$tmp/daemon.log")"
 echo "the settings program ran: $preview_command"
