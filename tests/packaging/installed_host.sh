@@ -1,15 +1,18 @@
 # shellcheck shell=bash
 # Sourced by the tests that run the installed package under a desktop's own screen saver, as a
 # user's desktop does. In order, a test calls:
-#   host_test_start DEB BUILT_ORRERY TOOL...  root (or sudo), the tools, a fresh package; a folder
-#                                             $tmp; cleanup on exit
+#   need_root "$@"          runs the test again with sudo when it is not root; exits 77 (skipped)
+#                           when neither works
+#   host_test_start DEB BUILT_ORRERY TOOL...
+#                           the tools there, the package newer than the program; a folder $tmp,
+#                           and the cleanup on exit
 #   install_package DEB     installs it under the lock that lets one run own the package at a time;
 #                           exits 77 (skipped) when an orrery package is installed already
 #   add_user                a throw-away user ($user, $home): screen savers launch no hack as root
 #   start_display           a private Xvfb, 1280x800, exported as DISPLAY
 # then as_user runs commands as that user, await polls for a condition, hack_pid and shot look at
 # what runs and what shows. Everything started goes in pids, and is ended by PID on exit with the
-# user's processes; the user and the package go too. A test starts with need_root "$@".
+# user's processes; the user and the package go too.
 
 host_test_here=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
 
