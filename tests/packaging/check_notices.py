@@ -102,9 +102,13 @@ def qtcore_sources(link_map, build_dir, prefix, tree):
     if not members:
         fail([f"the link map {link_map} names no QtCore member"])
     # The generated configuration headers exist only in the prefix; the rest resolves to the source.
+    versioned = glob.glob(os.path.join(prefix, "include/QtCore/5.*"))
+    if len(versioned) != 1:
+        fail([f"{prefix}/include/QtCore has no single folder of private headers"])
+    version = os.path.basename(versioned[0])
     includes = []
     for root in (tree, prefix):
-        for sub in ("include", "include/QtCore", "include/QtCore/5.15.8", "include/QtCore/5.15.8/QtCore"):
+        for sub in ("include", "include/QtCore", f"include/QtCore/{version}", f"include/QtCore/{version}/QtCore"):
             includes += ["-I", os.path.join(root, sub)]
     includes += ["-I", os.path.join(prefix, "mkspecs/win32-g++")]
     sources = {}
