@@ -14,18 +14,25 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 [[ $(id -u) -eq 0 ]] || { echo "SKIP: planting files in /etc/apt needs root"; exit 77; }
 parts=/etc/apt/sources.list.d
-old=$parts/orrery-deb-src.sources
-[[ ! -e $old ]] || fail "$old is there before the test; run scripts/build-qtcore once to remove it"
-
 tmp=$(mktemp -d)
-trap 'rm -f "$old"; rm -rf "$tmp"' EXIT
+trap 'rm -rf "$tmp"' EXIT
 
-# What the earlier versions installed as $old: the Debian stanzas of the deb822 files, as deb-src.
+# What the earlier versions installed: the Debian stanzas of the deb822 files, as deb-src, in
+# orrery-deb-src.sources; on a machine with one-line entries only, those as deb-src in .list.
 for f in "$parts"/*.sources; do
-    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+    [[ -f $f ]] && awk 'BEGIN { RS = ""; ORS = "\n\n" }
          /debian-archive-keyring/ && /Types:[^\n]*deb/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f"
 done >"$tmp/earlier"
-[[ -s $tmp/earlier ]] || fail "this machine has no deb822 entry of Debian's archive to test with"
+old=$parts/orrery-deb-src.sources
+if [[ ! -s $tmp/earlier ]]; then
+    for f in /etc/apt/sources.list "$parts"/*.list; do
+        [[ -f $f ]] && sed -nE 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$f" | grep -i debian
+    done >"$tmp/earlier"
+    old=$parts/orrery-deb-src.list
+fi
+[[ -s $tmp/earlier ]] || fail "this machine has no entry of Debian's archive to test with"
+[[ ! -e $old ]] || fail "$old is there before the test; run scripts/build-qtcore once to remove it"
+trap 'rm -f "$old"; rm -rf "$tmp"' EXIT
 printf '# entries of someone else\n' >"$tmp/other"
 
 # Every entry's path, type and mode, and every file's contents.
