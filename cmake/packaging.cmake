@@ -1,6 +1,7 @@
 # The release packages, made by the `package` target:
 #   linux preset:   orrery_<version>_amd64.deb  (the saver as an XScreenSaver hack)
-#   windows preset: orrery-<version>-win32.zip  (orrery.scr and its texts)
+#   windows preset: orrery-<version>-win32.zip  (orrery.scr and its texts), and beside it the
+#                   Debian source package of its QtCore (qtbase-opensource-src_*.dsc and its files)
 #   both:           orrery-<version>-source.tar.gz  (the source of the last commit, from git)
 # Everything a package holds is installed in the component "saver"; tests and benchmarks have no
 # install rules, and only that component is packaged. The packaged texts live in packaging/.
@@ -23,6 +24,7 @@ set(CPACK_ORRERY_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/source_date_epoch.cmake)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(CPACK_ORRERY_PYTHON ${Python3_EXECUTABLE})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_directory_modes.cmake)
 set(CPACK_POST_BUILD_SCRIPTS
     ${PROJECT_SOURCE_DIR}/cmake/package_reproducible.cmake ${PROJECT_SOURCE_DIR}/cmake/source_archive.cmake)
 
@@ -30,6 +32,8 @@ if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME orrery-${PROJECT_VERSION}-win32)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    set(CPACK_ORRERY_QT_PREFIX ${ORRERY_QT_PREFIX})
+    list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/qtcore_source.cmake)
 
     # Windows users read these in Notepad, so they get CRLF line ends.
     function(orrery_windows_text source name)

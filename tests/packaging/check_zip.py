@@ -4,7 +4,12 @@
 its entries, the saver inside it (byte for byte the built one) and its texts. QTBASE_SOURCE is
 the qtbase-source.txt of the QtCore prefix (scripts/build-qtcore writes it): README.txt and the
 notices must name that source package version, and the notices every option it was configured
-with. Prints the first fault and exits 1; prints "passed" otherwise."""
+with; the prefix's source package (its source/ folder) must lie beside the zip, and both texts
+must name each of its files with its SHA-256 as the Corresponding Source of that QtCore.
+Prints the first fault and exits 1; prints "passed" otherwise."""
+import hashlib
+import os
+import re
 import sys
 import zipfile
 
@@ -56,6 +61,31 @@ def qtbase_source(path):
     return version, options
 
 
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def check_qtcore_source(archive, source_dir):
+    """The source package files beside the zip, and named with their sums in both texts."""
+    names = sorted(os.listdir(source_dir))
+    if not any(n.endswith(".dsc") for n in names):
+        fail(f"{source_dir} holds no .dsc")
+    beside = os.path.dirname(os.path.abspath(archive))
+    for text_name in ("README.txt", "THIRD-PARTY-NOTICES.txt"):
+        text = " ".join(z_text(archive, text_name).split())
+        if "Corresponding Source" not in text:
+            fail(f"{text_name} does not say which files are QtCore's Corresponding Source")
+        for name in names:
+            digest = sha256(os.path.join(source_dir, name))
+            if not re.search(re.escape(name) + r"\W{0,3} " + digest, text):
+                fail(f"{text_name} does not name {name} with its SHA-256 {digest}")
+    for name in names:
+        path = os.path.join(beside, name)
+        if not os.path.isfile(path) or sha256(path) != sha256(os.path.join(source_dir, name)):
+            fail(f"{name} of QtCore's source is not beside {archive}: build the package target")
+
+
 def main():
     archive, built_scr, version = sys.argv[1:4]
     texts = {name: list(words) for name, words in TEXTS.items()}
@@ -70,6 +100,7 @@ def main():
         for option in options:
             if option not in notices_words:
                 fail(f"THIRD-PARTY-NOTICES.txt does not name QtCore's configure option {option}")
+        check_qtcore_source(archive, os.path.join(os.path.dirname(sys.argv[4]), "source"))
     try:
         z = zipfile.ZipFile(archive)
     except (OSError, zipfile.BadZipFile) as e:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release packages a second time, in another folder, later, in another time zone and
-# with another umask, and compares them byte for byte with the ones in the build under test:
+# with another umask, and compares them byte for byte with the ones in the build under test;
+# then packs them again from that build under the umasks 027 and 077 and compares again:
 #   reproducible_test.sh SOURCE_DIR BUILD_DIR PACKAGE... [-- CMAKE_ARGUMENT...]
 # PACKAGE is a file name in BUILD_DIR (both builds write it with their package target); the
 # arguments after -- configure the second build (toolchain, QtCore prefix). Only the packaged
@@ -70,21 +71,28 @@ done
         cmake --build "$tmp/out" --target package -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 ) >"$log" 2>&1 || { tail -n 30 "$log"; fail "the second build failed"; }
 
+# Each package of the second build that differs from the first, with what diffoscope says.
+#   compare UMASK
 different=()
-for p in "${packages[@]}"; do
-    [[ -f $tmp/out/$p ]] || fail "the second build wrote no $p"
-    cmp -s "$build_dir/$p" "$tmp/out/$p" || different+=("$p")
-done
-if [[ ${#different[@]} -gt 0 ]]; then
-    for p in "${different[@]}"; do
-        echo "$p differs between $build_dir and a second build:"
+compare() {
+    for p in "${packages[@]}"; do
+        [[ -f $tmp/out/$p ]] || fail "the second build wrote no $p"
+        cmp -s "$build_dir/$p" "$tmp/out/$p" && continue
+        different+=("$p under umask $1")
+        echo "$p differs between $build_dir and a second build under umask $1:"
         if command -v diffoscope >/dev/null; then
             diffoscope --text "$tmp/diff.txt" "$build_dir/$p" "$tmp/out/$p" >/dev/null 2>&1
             head -n 60 "$tmp/diff.txt"
         fi
     done
-    fail "not reproducible: ${different[*]}"
-fi
+}
+compare 0002
+for mask in 027 077; do
+    (umask $mask && cmake --build "$tmp/out" --target package) >"$log" 2>&1 ||
+        { tail -n 30 "$log"; fail "packing again under umask $mask failed"; }
+    compare $mask
+done
+[[ ${#different[@]} -eq 0 ]] || fail "not reproducible: ${different[*]}"
 for p in "${packages[@]}"; do
     echo "$(sha256sum <"$build_dir/$p" | cut -c1-64)  $(stat -c %s "$build_dir/$p")  $p"
 done
