@@ -1,9 +1,9 @@
-// orrery: the saver for X11. Picks the mode from the command line and XSCREENSAVER_WINDOW.
+// orrery: the saver for Wayland and X11. Picks the mode from the command line and XSCREENSAVER_WINDOW.
+#include "backend_choice.h"
 #include "options.h"
 #include "renderer_heap.h"
 #include "snapshot.h"
 #include "software_renderer_threads.h"
-#include "x11_saver.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +26,6 @@ int main(int argc, char **argv)
     default:
         limitSoftwareRendererThreads();
         keepFreedRendererHeap();
-        return runX11Saver(options);
+        return runOnChosenBackend(options);
     }
 }
