@@ -1,9 +1,11 @@
 // A Wayland compositor just big enough to show what the saver does with what real compositors
 // here cannot give on demand: pointer travel, buttons, touch, an output unplugged, a surface
 // that is not shown, a compositor without xdg-shell or one that goes away. It runs the saver as
-// its only client, plays one scenario to it and says whether the saver did what it must.
+// its only client, plays one scenario to it and says whether the saver did what it must; and it
+// reads back a picture the saver gives it, to compare with the offscreen snapshot.
 //   wayland_fixture_compositor SCENARIO ORRERY [ARGS...]
 // Exit status 0 when it did, 1 with the reasons when it did not.
+#include "png_file.h"
 #include "xdg-shell-server-protocol.h"
 
 #include <wayland-server.h>
@@ -13,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,7 +66,12 @@ constexpr Scenario Scenarios[] = {
     { "hidden", 2, 1 },                // no frame is asked for on the second output; a key
     { "gone", 1, 1 },                  // the compositor drops the connection: exit 1
     { "no-xdg-shell", 0, 0 },          // only wl_compositor: exit 1
+    { "picture", 1, 1 },               // a frame asked for late; the next picture is the snapshot
 };
+
+// The saver's frame period in the picture scenario (its --delay): long enough that the commit
+// times tell which frame of the clock each picture is, however late a loaded machine draws.
+constexpr double PicturePeriodSeconds = 1.0;
 
 class Fixture;
 
@@ -81,7 +90,35 @@ struct Surface
     bool configured = false;
     bool gone = false;
     std::vector<std::string> sizes;  // of the buffers committed, "WxH"
+    std::vector<std::uint8_t> secondPicture;  // RGB rows, top first
+    std::vector<std::chrono::steady_clock::time_point> commitTimes;  // of the first two buffers
 };
+
+// The buffer's pixels as RGB rows, top first; empty unless it is XRGB8888 or ARGB8888, whose
+// pixels are 32-bit words 0xAARRGGBB in the machine's byte order.
+std::vector<std::uint8_t> rgbOf(wl_shm_buffer *buffer)
+{
+    std::vector<std::uint8_t> rgb;
+    const uint32_t format = wl_shm_buffer_get_format(buffer);
+    if (format != WL_SHM_FORMAT_XRGB8888 && format != WL_SHM_FORMAT_ARGB8888)
+        return rgb;
+    const int width = wl_shm_buffer_get_width(buffer);
+    const int height = wl_shm_buffer_get_height(buffer);
+    const int stride = wl_shm_buffer_get_stride(buffer);
+    wl_shm_buffer_begin_access(buffer);
+    const auto *data = static_cast<const std::uint8_t *>(wl_shm_buffer_get_data(buffer));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t word;
+            std::memcpy(&word, data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
+            rgb.push_back((word >> 16) & 0xff);
+            rgb.push_back((word >> 8) & 0xff);
+            rgb.push_back(word & 0xff);
+        }
+    }
+    wl_shm_buffer_end_access(buffer);
+    return rgb;
+}
 
 struct Output
 {
@@ -124,6 +161,7 @@ private:
     void movePointer(double x, double y);
     void pressKey(Surface &surface);
     void checkVerdict(int status, const std::string &stderrText);
+    void checkPicture(char *orrery, const std::string &runtime);
 
     pid_t child = -1;
     bool childDone = false;
@@ -161,9 +199,14 @@ const struct wl_surface_interface surfaceImplementation = {
         }
         if (surface->pendingBuffer) {
             wl_shm_buffer *shm = wl_shm_buffer_get(surface->pendingBuffer);
-            if (shm)
+            if (shm) {
                 surface->sizes.push_back(std::to_string(wl_shm_buffer_get_width(shm)) + "x"
                                          + std::to_string(wl_shm_buffer_get_height(shm)));
+                if (surface->buffers == 1)
+                    surface->secondPicture = rgbOf(shm);
+            }
+            if (surface->commitTimes.size() < 2)
+                surface->commitTimes.push_back(std::chrono::steady_clock::now());
             wl_buffer_send_release(surface->pendingBuffer);
             surface->pendingBuffer = nullptr;
             ++surface->buffers;
@@ -323,16 +366,28 @@ void Fixture::movePointer(double x, double y)
     }
 }
 
+void sendFrames(Surface &surface)
+{
+    for (wl_resource *callback : surface.pendingFrames) {
+        wl_callback_send_done(callback, 0);
+        wl_resource_destroy(callback);
+    }
+    surface.pendingFrames.clear();
+}
+
 void Fixture::bufferCommitted(Surface &surface)
 {
-    // Frames are asked for at once, except of the surface the scenario hides.
-    const bool hidden = scenario == "hidden" && surface.output == 1;
-    if (!hidden) {
-        for (wl_resource *callback : surface.pendingFrames) {
-            wl_callback_send_done(callback, 0);
-            wl_resource_destroy(callback);
-        }
-        surface.pendingFrames.clear();
+    // Frames are asked for at once, except of the surface the scenario hides, and in the picture
+    // scenario the second, which is asked for a period and a half late: the clock's second frame
+    // then goes undrawn, and the next picture must still be its third.
+    if (scenario == "picture" && surface.buffers == 1) {
+        wl_event_source *late = wl_event_loop_add_timer(wl_display_get_event_loop(display), [](void *data) {
+            sendFrames(*static_cast<Surface *>(data));
+            return 0;
+        }, &surface);
+        wl_event_source_timer_update(late, static_cast<int>(1500 * PicturePeriodSeconds));
+    } else if (!(scenario == "hidden" && surface.output == 1)) {
+        sendFrames(surface);
     }
     step(surface);
 }
@@ -392,8 +447,8 @@ void Fixture::step(Surface &surface)
             }
             next();
         }
-    } else if (scenario == "close") {
-        if (phase == 0) {
+    } else if (scenario == "close" || scenario == "picture") {
+        if (phase == 0 && (scenario == "close" || first->buffers == 2)) {
             xdg_toplevel_send_close(first->toplevel);
             next();
         }
@@ -498,6 +553,46 @@ void Fixture::checkVerdict(int status, const std::string &stderrText)
     }
 }
 
+// A frame is drawn after two steps of the world for each tick of the frame clock so far, exactly
+// as the offscreen snapshot of those steps is. (The first frame is black: the world fades in.)
+void Fixture::checkPicture(char *orrery, const std::string &runtime)
+{
+    const Surface *first = surfaces.empty() ? nullptr : surfaces.front();
+    if (!first || first->commitTimes.size() < 2) {
+        faults.push_back("fewer than two pictures");
+        return;
+    }
+    const std::chrono::duration<double> gap = first->commitTimes[1] - first->commitTimes[0];
+    const long frame = std::lround(gap.count() / PicturePeriodSeconds) + 1;
+    if (frame < 3)
+        faults.push_back("the frame asked for late was drawn as frame " + std::to_string(frame));
+    const std::string steps = std::to_string(2 * frame);
+    const OutputSize size = OutputSizes[0];
+    const std::string snapshot = runtime + "/snapshot.png";
+    const std::string sizeText = std::to_string(size.width) + "x" + std::to_string(size.height);
+    pid_t maker = fork();
+    if (maker == 0) {
+        execl(orrery, orrery, "--snapshot", snapshot.c_str(), "--steps", steps.c_str(), "--size", sizeText.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(maker, &status, 0);
+    PngFile reference(snapshot);
+    unlink(snapshot.c_str());
+    if (!reference.ok || first->secondPicture.size() != reference.rgb.size()) {
+        faults.push_back("no snapshot, or no " + sizeText + " XRGB8888 picture to compare it with");
+        return;
+    }
+    long differing = 0, white = 0;
+    for (size_t i = 0; i < reference.rgb.size(); i += 3) {
+        differing += std::memcmp(&reference.rgb[i], &first->secondPicture[i], 3) != 0;
+        white += first->secondPicture[i] == 255 && first->secondPicture[i + 1] == 255 && first->secondPicture[i + 2] == 255;
+    }
+    if (differing != 0 || white == 0)
+        faults.push_back("frame " + std::to_string(frame) + " differs from the snapshot of " + steps + " steps in "
+                         + std::to_string(differing) + " pixels (" + std::to_string(white) + " white)");
+}
+
 int Fixture::run(char **command)
 {
     char runtimeTemplate[] = "/tmp/orrery-wayland-fixture-XXXXXX";
@@ -578,6 +673,8 @@ int Fixture::run(char **command)
     else
         checkVerdict(childStatus, text.str());
     unlink(errors.c_str());
+    if (scenario == "picture")
+        checkPicture(command[0], runtime);
     wl_display_destroy_clients(display);
     wl_display_destroy(display);
     rmdir(runtime);
