@@ -222,13 +222,12 @@ int WaylandSaver::run()
 
     FrameClock clock(FrameClock::Clock::now(), std::chrono::microseconds(options.delay));
     while (!ended() && !signals.received()) {
+        // Every pass, not only on a tick: a frame callback that came lets a waiting frame be drawn.
         FrameClock::Due due = clock.poll(FrameClock::Clock::now());
-        if (due.frame) {
-            for (const auto &toplevel : toplevels) {
-                toplevel->frame(due.dispatch);
-                if (!toplevel->usable())
-                    return 1;
-            }
+        for (const auto &toplevel : toplevels) {
+            toplevel->frame(due.frame, due.dispatch);
+            if (!toplevel->usable())
+                return 1;
         }
         if (!waitForWork(clock.nextDue(), signals.readFd()))
             return connectionLost();

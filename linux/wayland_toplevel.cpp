@@ -107,20 +107,28 @@ bool WaylandToplevel::prepare()
     return true;
 }
 
-void WaylandToplevel::frame(bool dispatch)
+void WaylandToplevel::frame(bool tick, bool dispatch)
 {
     if (!configured || failed || (sizeChanged && !prepare()))
         return;
-    if (frameRequest) {
-        SaverFrame::skip(*scene);
-    } else {
-        context.makeCurrent(eglSurface);
-        // Asked before the swap, whose commit carries it.
-        frameRequest = wl_surface_frame(surface);
-        wl_callback_add_listener(frameRequest, &frameListener, this);
-        SaverFrame::draw(*scene, meter.get());
-        context.swapBuffers(eglSurface);
+    if (tick) {
+        if (owed) {
+            SaverFrame::skip(*scene);
+            if (owedDispatch)
+                scene->dispatchTick();
+        }
+        owed = true;
+        owedDispatch = dispatch;
     }
-    if (dispatch)
+    if (!owed || frameRequest)
+        return;
+    context.makeCurrent(eglSurface);
+    // Asked before the swap, whose commit carries it.
+    frameRequest = wl_surface_frame(surface);
+    wl_callback_add_listener(frameRequest, &frameListener, this);
+    SaverFrame::draw(*scene, meter.get());
+    context.swapBuffers(eglSurface);
+    if (owedDispatch)
         scene->dispatchTick();
+    owed = false;
 }

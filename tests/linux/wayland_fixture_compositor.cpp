@@ -378,14 +378,14 @@ void sendFrames(Surface &surface)
 void Fixture::bufferCommitted(Surface &surface)
 {
     // Frames are asked for at once, except of the surface the scenario hides, and in the picture
-    // scenario the second, which is asked for a period and a half late: the clock's second frame
-    // then goes undrawn, and the next picture must still be its third.
+    // scenario the second, which is asked for two periods and a half late: the clock's second
+    // frame then goes undrawn, and the next picture must still be its third.
     if (scenario == "picture" && surface.buffers == 1) {
         wl_event_source *late = wl_event_loop_add_timer(wl_display_get_event_loop(display), [](void *data) {
             sendFrames(*static_cast<Surface *>(data));
             return 0;
         }, &surface);
-        wl_event_source_timer_update(late, static_cast<int>(1500 * PicturePeriodSeconds));
+        wl_event_source_timer_update(late, static_cast<int>(2500 * PicturePeriodSeconds));
     } else if (!(scenario == "hidden" && surface.output == 1)) {
         sendFrames(surface);
     }
@@ -563,7 +563,8 @@ void Fixture::checkPicture(char *orrery, const std::string &runtime)
         return;
     }
     const std::chrono::duration<double> gap = first->commitTimes[1] - first->commitTimes[0];
-    const long frame = std::lround(gap.count() / PicturePeriodSeconds) + 1;
+    // The clock's frames so far: the picture is drawn on a tick, or on a callback between two.
+    const long frame = static_cast<long>(std::floor(gap.count() / PicturePeriodSeconds)) + 1;
     if (frame < 3)
         faults.push_back("the frame asked for late was drawn as frame " + std::to_string(frame));
     const std::string steps = std::to_string(2 * frame);
