@@ -2,6 +2,7 @@
 
 #include "frame_rate_meter.h"
 #include "saver_frame.h"
+#include "wayland_ignore.h"
 #include "scene.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -38,8 +39,8 @@ const xdg_toplevel_listener WaylandToplevel::toplevelListener = {
         }
     },
     [](void *data, xdg_toplevel *) { toplevelOf(data)->closed = true; },
-    [](void *, xdg_toplevel *, int32_t, int32_t) {},
-    [](void *, xdg_toplevel *, wl_array *) {},
+    ignoreEvent,
+    ignoreEvent,
 };
 
 const wl_callback_listener WaylandToplevel::frameListener = {
