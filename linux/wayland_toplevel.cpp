@@ -2,8 +2,8 @@
 
 #include "frame_rate_meter.h"
 #include "saver_frame.h"
-#include "wayland_ignore.h"
 #include "scene.h"
+#include "wayland_ignore.h"
 #include "xdg-shell-client-protocol.h"
 
 #include <wayland-client.h>
