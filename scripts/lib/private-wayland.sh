@@ -1,0 +1,168 @@
+# shellcheck shell=bash
+# Sourced by scripts and tests that need a Wayland compositor of their own: sway on its headless
+# backend, with no GPU (pixman), no input devices and no Xwayland.
+#   wayland_start SIZE[@HZ]...   starts sway with one output per SIZE (1280x800, 1024x768@30, ...)
+#                                laid out left to right, and waits until it shows them all
+#   wayland_start_nested         starts a second sway inside the first, on its Wayland backend,
+#                                with two outputs that are windows of the first: closing one
+#                                (wayland_msg_outer kill) removes that output, which the headless
+#                                backend of sway 1.7 cannot do
+#   wayland_run COMMAND...       runs COMMAND as the compositor's user, with its environment
+#   wayland_msg ARGS...          swaymsg to the compositor (the nested one once it runs)
+#   wayland_spawn NAME COMMAND... starts COMMAND in the background as the compositor's user, with
+#                                its output in $wayland_dir/NAME.out; its PID goes to NAME
+#   wayland_exec NAME COMMAND... starts COMMAND as the compositor's child (swaymsg exec, as swayidle
+#                                does); its PID goes to the variable NAME, its stderr to
+#                                $wayland_dir/NAME.err, and how it ended, once it has, to
+#                                $wayland_dir/NAME.status ("exit N" or "signal N")
+#   wayland_copy FILE            prints the path of a copy of FILE that the compositor's user can
+#                                run: the build tree may lie where nobody else can read it
+#   wayland_shot FILE [OUTPUT] [-c]  grim's screenshot of every output (or of OUTPUT), as PNG
+#   wayland_stop                 ends what the others started, by PID, and removes the folder
+# sway refuses to run as root: under root everything runs as nobody, in a folder of its own from
+# mktemp -d (wayland_dir, the compositor's XDG_RUNTIME_DIR), so no name in /tmp is fixed.
+# WAYLAND_DISPLAY and SWAYSOCK are exported as full paths; wayland_pid is the compositor's PID.
+
+private_wayland_here=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
+wayland_dir=""
+wayland_pid=""
+wayland_pids=()
+
+# private_wayland_as_user: sets private_wayland_user to the command words that run a program as
+# the compositor's user with the compositor's environment, and nothing else of the caller's.
+private_wayland_as_user() {
+    private_wayland_user=()
+    (($(id -u) == 0)) && private_wayland_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    private_wayland_user+=(env -i PATH=/usr/bin:/bin HOME="$wayland_dir" XDG_RUNTIME_DIR="$wayland_dir"
+        ${WAYLAND_DISPLAY:+WAYLAND_DISPLAY=$WAYLAND_DISPLAY} ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK} ${LP_NUM_THREADS:+LP_NUM_THREADS=$LP_NUM_THREADS})
+}
+
+wayland_run() {
+    private_wayland_as_user
+    "${private_wayland_user[@]}" "$@"
+}
+
+wayland_msg() { wayland_run swaymsg "$@"; }
+
+# private_wayland_await SECONDS COMMAND...: polls COMMAND every 0.05 s until it succeeds; fails
+# when the time is up or the compositor has ended.
+private_wayland_await() {
+    local deadline=$((${EPOCHREALTIME//[.,]/} + $1 * 1000000)); shift
+    until "$@"; do
+        kill -0 "$wayland_pid" 2>/dev/null || return 1
+        [[ ${EPOCHREALTIME//[.,]/} -lt $deadline ]] || return 1
+        sleep 0.05
+    done
+}
+
+# private_wayland_ready SOCKET-NAME COUNT: the compositor's sockets are there and it shows COUNT
+# active outputs.
+private_wayland_ready() {
+    local ipc
+    [[ -S $wayland_dir/$1 ]] || return 1
+    ipc=$(find "$wayland_dir" -maxdepth 1 -type s -name "sway-ipc.*.$wayland_pid.sock" | head -n1)
+    [[ -n $ipc ]] || return 1
+    SWAYSOCK=$ipc WAYLAND_DISPLAY=$wayland_dir/$1 wayland_run swaymsg -t get_outputs -r 2>/dev/null |
+        python3 -c 'import json, sys; sys.exit(sum(o["active"] for o in json.load(sys.stdin)) != int(sys.argv[1]))' "$2" || return 1
+    export SWAYSOCK=$ipc WAYLAND_DISPLAY=$wayland_dir/$1
+}
+
+# private_wayland_launch CONFIG SOCKET-NAME COUNT ENV...: starts sway with CONFIG and waits.
+private_wayland_launch() {
+    local config=$1 socket=$2 count=$3
+    shift 3
+    private_wayland_as_user
+    # Started directly, not through a function, so that $! is sway's own PID.
+    "${private_wayland_user[@]}" WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "$@" sway -c "$config" \
+        >"$config.log" 2>&1 </dev/null &
+    wayland_pid=$!
+    wayland_pids+=("$wayland_pid")
+    if ! private_wayland_await 60 private_wayland_ready "$socket" "$count"; then
+        echo "sway did not come up with $count outputs in 60 s; it printed: $(cat "$config.log")" >&2
+        return 1
+    fi
+}
+
+wayland_start() {
+    local size x=0 index=0 config
+    wayland_dir=$(mktemp -d) || return 1
+    (($(id -u) == 0)) && chown nobody:nogroup "$wayland_dir"
+    chmod 700 "$wayland_dir"
+    config=$wayland_dir/sway.conf
+    wayland_copy "$private_wayland_here/exit_status.py" >/dev/null || return 1
+    {
+        echo "xwayland disable"
+        for size in "$@"; do
+            index=$((index + 1))
+            echo "output HEADLESS-$index resolution $size position $x 0"
+            size=${size%@*}
+            x=$((x + ${size%x*}))
+        done
+    } >"$config"
+    WAYLAND_DISPLAY="" SWAYSOCK="" private_wayland_launch "$config" wayland-1 $# \
+        WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=$#
+}
+
+wayland_start_nested() {
+    local config=$wayland_dir/nested.conf
+    wayland_outer_pid=$wayland_pid wayland_outer_display=$WAYLAND_DISPLAY wayland_outer_sock=$SWAYSOCK
+    echo "xwayland disable" >"$config"
+    private_wayland_launch "$config" wayland-2 2 WLR_BACKENDS=wayland WLR_WL_OUTPUTS=2
+}
+
+wayland_msg_outer() { WAYLAND_DISPLAY=$wayland_outer_display SWAYSOCK=$wayland_outer_sock wayland_msg "$@"; }
+
+wayland_exec() {
+    local name=$1 command="" word pid=""
+    shift
+    for word in python3 "$wayland_dir/exit_status.py" "$wayland_dir/$name" "$@"; do
+        command+=" $(printf '%q' "$word")"
+    done
+    rm -f "$wayland_dir/$name.status" "$wayland_dir/$name.pid"
+    wayland_msg exec "$command" >/dev/null || return 1
+    private_wayland_await 20 test -s "$wayland_dir/$name.pid" || {
+        echo "$name did not start in 20 s" >&2
+        return 1
+    }
+    read -r pid <"$wayland_dir/$name.pid"
+    wayland_pids+=("$pid")
+    printf -v "$name" '%s' "$pid"
+}
+
+wayland_spawn() {
+    local name=$1
+    shift
+    private_wayland_as_user
+    "${private_wayland_user[@]}" "$@" >"$wayland_dir/$name.out" 2>&1 </dev/null &
+    wayland_pids+=($!)
+    printf -v "$name" '%s' "$!"
+}
+
+wayland_copy() {
+    local copy
+    copy=$wayland_dir/$(basename "$1")
+    install -m 755 "$1" "$copy" && echo "$copy"
+}
+
+wayland_shot() {
+    local file=$1 output=${2:-} cursor=${3:-}
+    wayland_run grim $cursor ${output:+-o "$output"} "$wayland_dir/shot.png" || return 1
+    mv -f "$wayland_dir/shot.png" "$file"
+}
+
+wayland_stop() {
+    local pid
+    # The clients first, then the compositors, the nested one before the one it runs in.
+    for ((i = ${#wayland_pids[@]} - 1; i >= 0; --i)); do
+        pid=${wayland_pids[i]}
+        kill "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    # Clients started through swaymsg exec are not this shell's children: wait until they are gone.
+    for pid in "${wayland_pids[@]}"; do
+        for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    done
+    wayland_pids=()
+    [[ -n $wayland_dir ]] && rm -rf "$wayland_dir"
+    wayland_dir=""
+}

@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# The saver under real Wayland compositors, started as swayidle starts it (the compositor's child):
+#   wayland_end_to_end_test.sh SCENARIO SAVER VIRTUAL_POINTER
+# SCENARIO is picture, hotplug, fps, weston, or one of the ways to end it in the table below.
+# sway runs on its headless backend with Xwayland disabled (scripts/lib/private-wayland.sh);
+# VIRTUAL_POINTER gives its seat the pointer that sway's own seat commands then move and click.
+# Exits 77 (skipped) when sway, grim, wtype or ImageMagick is missing. Everything it starts it
+# ends by PID.
+set -u
+scenario=$1
+saver=$2
+pointer_tool=$3
+here=$(dirname "$(readlink -f "$0")")
+
+for tool in sway swaymsg grim wtype convert compare python3; do
+    command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+done
+
+source "$here/../../scripts/lib/private-wayland.sh"
+trap wayland_stop EXIT
+fail() { echo "FAIL ($scenario): $*"; exit 1; }
+
+# await SECONDS COMMAND...: polls COMMAND every 0.1 s until it succeeds or the time is up.
+await() {
+    local deadline=$((${EPOCHREALTIME//[.,]/} + $1 * 1000000)); shift
+    until "$@"; do
+        [[ ${EPOCHREALTIME//[.,]/} -lt $deadline ]] || return 1
+        sleep 0.1
+    done
+}
+
+saver_said() { cat "$wayland_dir"/saver.err "$wayland_dir"/saver.out 2>/dev/null; }
+
+# session SIZE... -- SAVER-ARGUMENTS...: a fresh sway with those outputs and a pointer at the
+# middle of the first, and the saver started in it; saver is its PID.
+session() {
+    local sizes=()
+    while [[ $1 != -- ]]; do sizes+=("$1"); shift; done
+    shift
+    wayland_start "${sizes[@]}" || fail "sway did not start"
+    start_pointer
+    local first=${sizes[0]%@*}
+    wayland_msg seat seat0 cursor set $((${first%x*} / 2)) $((${first#*x} / 2)) >/dev/null
+    start_saver "$@"
+}
+
+# start_saver ARGUMENTS...: the saver as the compositor's child; saver is its PID.
+start_saver() {
+    local copy
+    copy=$(wayland_copy "$saver") || fail "cannot copy $saver"
+    wayland_exec saver "$copy" "$@" || fail "the saver did not start"
+}
+
+start_pointer() {
+    wayland_spawn pointer "$(wayland_copy "$pointer_tool")"
+    await 20 grep -q '^ready$' "$wayland_dir/pointer.out" || fail "no pointer device: $(cat "$wayland_dir/pointer.out")"
+}
+
+# counts FILE: the share of near-black pixels and the number of near-white ones in the picture
+# (as the packaged saver's test under XScreenSaver measures them).
+counts() {
+    convert "$1" -colorspace gray \
+        \( +clone -threshold 6% -format '%[fx:1-mean] ' -write info: +delete \) \
+        -threshold 78% -format '%[fx:round(mean*w*h)]\n' info:
+}
+
+# picture_on OUTPUT: the output shows white circles on black, and a second screenshot differs
+# from the first, so the picture is being drawn now.
+picture_on() {
+    local black white changed
+    wayland_shot "$wayland_dir/$1-first.png" "$1" || return 1
+    read -r black white < <(counts "$wayland_dir/$1-first.png")
+    echo "$black $white" >"$wayland_dir/$1.counts"
+    awk -v black="$black" -v white="$white" 'BEGIN { exit !(black > 0.8 && white > 200) }' || return 1
+    wayland_shot "$wayland_dir/$1-second.png" "$1" || return 1
+    changed=$(compare -metric AE "$wayland_dir/$1-first.png" "$wayland_dir/$1-second.png" null: 2>&1)
+    echo "$black $white, $changed changed" >"$wayland_dir/$1.counts"
+    [[ $changed =~ ^[0-9]+$ && $changed -gt 20 ]]
+}
+
+# await_picture OUTPUT...: each output shows the picture within 40 s.
+await_picture() {
+    local output
+    for output in "$@"; do
+        await 40 picture_on "$output" ||
+            fail "no moving white circles on black on $output (black share, white pixels): $(cat "$wayland_dir/$output.counts" 2>/dev/null); the saver printed: $(saver_said)"
+    done
+}
+
+ended() { [[ -s $wayland_dir/saver.status ]]; }
+
+# expect_end HOW [SECONDS]: the saver ends within the time, as HOW says ("exit 0", "signal 15",
+# or "exit" for any exit code).
+expect_end() {
+    await "${2:-15}" ended || fail "the saver still runs ${2:-15} s after the $scenario; it printed: $(saver_said)"
+    local status
+    status=$(cat "$wayland_dir/saver.status")
+    [[ $status == "$1" || ($1 == exit && $status == exit\ *) ]] || fail "the saver ended with '$status', expected '$1'; it printed: $(saver_said)"
+}
+
+expect_running() {
+    sleep "$1"
+    ended && fail "the saver ended ($(cat "$wayland_dir/saver.status")) after only $2; it printed: $(saver_said)"
+}
+
+# output_views OUTPUT...: the number of the saver's toplevels sway shows on each output.
+output_views() {
+    wayland_msg -t get_tree -r | python3 -c '
+import json, sys
+def views(node):
+    yield node
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        yield from views(child)
+tree = json.load(sys.stdin)
+for name in sys.argv[2:]:
+    output = next((o for o in tree["nodes"] if o["name"] == name), {})
+    print(sum(1 for v in views(output) if v.get("pid") == int(sys.argv[1])), end=" ")
+' "$saver" "$@"
+}
+
+# The ways to end the saver: what is done once it draws, how it must end, in how many fresh
+# sessions. A key must work on the first frame of every fresh session: focus comes from sway.
+pointer_travel() {
+    # 4 pixels of travel (Manhattan) from where the pointer entered are tolerated, the fifth ends it.
+    wayland_msg seat seat0 cursor move 2 2 >/dev/null
+    expect_running 1.5 "4 pixels of pointer travel"
+    wayland_msg seat seat0 cursor move 1 0 >/dev/null
+}
+# name       | action                                  | how it ends | fresh sessions
+ending_cases='
+key          | wayland_run wtype a                     | exit 0      | 4
+button       | wayland_msg seat seat0 cursor press button1 | exit 0  | 1
+travel       | pointer_travel                          | exit 0      | 1
+close        | wayland_msg "[pid=$saver]" kill         | exit 0      | 1
+sigterm      | kill -TERM "$saver"                     | signal 15   | 1
+sigint       | kill -INT "$saver"                      | signal 2    | 1
+compositor   | kill "$wayland_pid"                     | exit        | 1
+'
+trim() { sed -E 's/^ +| +$//g' <<<"$1"; }
+
+case $scenario in
+picture)
+    # Each output its own full-screen picture. (Whether the pointer shows over it cannot be seen
+    # here: grim -c draws no cursor under headless sway, not even over the empty desktop.)
+    session 1280x800 1024x768 -- --fullscreen
+    await_picture HEADLESS-1 HEADLESS-2
+    [[ $(output_views HEADLESS-1 HEADLESS-2) == "1 1 " ]] || fail "the saver's toplevels per output: $(output_views HEADLESS-1 HEADLESS-2)"
+    kill -TERM "$saver"
+    ;;
+hotplug)
+    # Outputs that come and go: sway nested in sway, each of its outputs a window of the outer one.
+    wayland_start 1920x1080 || fail "sway did not start"
+    wayland_start_nested || fail "the nested sway did not start"
+    start_pointer
+    start_saver --fullscreen
+    await_picture WL-1 WL-2
+    wayland_msg create_output >/dev/null
+    await 20 wayland_msg -t get_outputs -r | grep -q '"WL-3"' || fail "no third output"
+    await_picture WL-3
+    [[ $(output_views WL-1 WL-2 WL-3) == "1 1 1 " ]] || fail "the saver's toplevels per output: $(output_views WL-1 WL-2 WL-3)"
+    wayland_msg_outer '[title="- WL-2$"] kill' >/dev/null
+    await 20 bash -c '! grep -q "\"WL-2\"" <<<"$1"' _ "$(wayland_msg -t get_outputs -r)" || fail "WL-2 is still there"
+    expect_running 1.5 "an output went away"
+    views_left() { [[ $(output_views WL-1 WL-3) == "1 1 " && $(wayland_msg -t get_tree -r | grep -c "\"pid\": $saver,") == 2 ]]; }
+    await 10 views_left || fail "after WL-2 went: $(output_views WL-1 WL-3) views on WL-1, WL-3; $(wayland_msg -t get_tree -r | grep -c "\"pid\": $saver,") in all"
+    await_picture WL-1 WL-3
+    kill -TERM "$saver"
+    ;;
+*)
+    row=$(grep -E "^$scenario +\|" <<<"$ending_cases") || fail "unknown scenario"
+    IFS='|' read -r _ action how runs <<<"$row"
+    action=$(trim "$action") how=$(trim "$how")
+    for run in $(seq "$runs"); do
+        session 1280x800 1024x768 -- --fullscreen
+        await_picture HEADLESS-1
+        eval "$action" >/dev/null || fail "run $run: could not do: $action"
+        expect_end "$how"
+        wayland_stop
+    done
+    ;;
+esac
+echo "passed"
