@@ -7,17 +7,21 @@
 #                                with two outputs that are windows of the first: closing one
 #                                (wayland_msg_outer kill) removes that output, which the headless
 #                                backend of sway 1.7 cannot do
+#   wayland_start_weston WxH     starts weston 10 on its headless backend instead (pixman, one
+#                                output), with its screenshooter allowed (--debug)
 #   wayland_run COMMAND...       runs COMMAND as the compositor's user, with its environment
 #   wayland_msg ARGS...          swaymsg to the compositor (the nested one once it runs)
 #   wayland_spawn NAME COMMAND... starts COMMAND in the background as the compositor's user, with
 #                                its output in $wayland_dir/NAME.out; its PID goes to NAME
 #   wayland_exec NAME COMMAND... starts COMMAND as the compositor's child (swaymsg exec, as swayidle
-#                                does); its PID goes to the variable NAME, its stderr to
+#                                does; under weston, which has no such command, as this shell's
+#                                child); its PID goes to the variable NAME, its stderr to
 #                                $wayland_dir/NAME.err, and how it ended, once it has, to
 #                                $wayland_dir/NAME.status ("exit N" or "signal N")
 #   wayland_copy FILE            prints the path of a copy of FILE that the compositor's user can
 #                                run: the build tree may lie where nobody else can read it
-#   wayland_shot FILE [OUTPUT] [-c]  grim's screenshot of every output (or of OUTPUT), as PNG
+#   wayland_shot FILE [OUTPUT]   grim's screenshot of every output (or of OUTPUT), as PNG; under
+#                                weston its screenshooter's of its output
 #   wayland_stop                 ends what the others started, by PID, and removes the folder
 # sway refuses to run as root: under root everything runs as nobody, in a folder of its own from
 # mktemp -d (wayland_dir, the compositor's XDG_RUNTIME_DIR), so no name in /tmp is fixed.
@@ -25,6 +29,7 @@
 
 private_wayland_here=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
 wayland_dir=""
+wayland_kind=""
 wayland_pid=""
 wayland_pids=()
 
@@ -83,13 +88,19 @@ private_wayland_launch() {
     fi
 }
 
-wayland_start() {
-    local size x=0 index=0 config
+# private_wayland_folder KIND: the compositor's folder, its user's alone.
+private_wayland_folder() {
+    wayland_kind=$1
     wayland_dir=$(mktemp -d) || return 1
     (($(id -u) == 0)) && chown nobody:nogroup "$wayland_dir"
     chmod 700 "$wayland_dir"
+    wayland_copy "$private_wayland_here/exit_status.py" >/dev/null
+}
+
+wayland_start() {
+    local size x=0 index=0 config
+    private_wayland_folder sway || return 1
     config=$wayland_dir/sway.conf
-    wayland_copy "$private_wayland_here/exit_status.py" >/dev/null || return 1
     {
         echo "xwayland disable"
         for size in "$@"; do
@@ -110,6 +121,21 @@ wayland_start_nested() {
     private_wayland_launch "$config" wayland-2 2 WLR_BACKENDS=wayland WLR_WL_OUTPUTS=2
 }
 
+wayland_start_weston() {
+    private_wayland_folder weston || return 1
+    private_wayland_as_user
+    "${private_wayland_user[@]}" weston --backend=headless-backend.so --use-pixman --width="${1%x*}" \
+        --height="${1#*x}" --socket=wayland-1 --idle-time=0 --debug >"$wayland_dir/weston.log" 2>&1 </dev/null &
+    wayland_pid=$!
+    wayland_pids+=("$wayland_pid")
+    export WAYLAND_DISPLAY=$wayland_dir/wayland-1
+    unset SWAYSOCK
+    if ! private_wayland_await 60 eval '[[ -S $WAYLAND_DISPLAY ]] && wayland_run weston-info >/dev/null 2>&1'; then
+        echo "weston did not come up in 60 s; it printed: $(cat "$wayland_dir/weston.log")" >&2
+        return 1
+    fi
+}
+
 wayland_msg_outer() { WAYLAND_DISPLAY=$wayland_outer_display SWAYSOCK=$wayland_outer_sock wayland_msg "$@"; }
 
 wayland_exec() {
@@ -119,7 +145,12 @@ wayland_exec() {
         command+=" $(printf '%q' "$word")"
     done
     rm -f "$wayland_dir/$name.status" "$wayland_dir/$name.pid"
-    wayland_msg exec "$command" >/dev/null || return 1
+    if [[ $wayland_kind == sway ]]; then
+        wayland_msg exec "$command" >/dev/null || return 1
+    else
+        private_wayland_as_user
+        "${private_wayland_user[@]}" sh -c "$command" </dev/null >/dev/null 2>&1 &
+    fi
     private_wayland_await 20 test -s "$wayland_dir/$name.pid" || {
         echo "$name did not start in 20 s" >&2
         return 1
@@ -145,9 +176,17 @@ wayland_copy() {
 }
 
 wayland_shot() {
-    local file=$1 output=${2:-} cursor=${3:-}
-    wayland_run grim $cursor ${output:+-o "$output"} "$wayland_dir/shot.png" || return 1
-    mv -f "$wayland_dir/shot.png" "$file"
+    local file=$1 output=${2:-} shots
+    if [[ $wayland_kind == weston ]]; then
+        # The screenshooter writes into its working folder, under a name of the time.
+        rm -f "$wayland_dir"/wayland-screenshot-*.png
+        (cd "$wayland_dir" && wayland_run timeout 20 weston-screenshooter) || return 1
+        shots=("$wayland_dir"/wayland-screenshot-*.png)
+        mv -f "${shots[0]}" "$file"
+    else
+        wayland_run grim ${output:+-o "$output"} "$wayland_dir/shot.png" || return 1
+        mv -f "$wayland_dir/shot.png" "$file"
+    fi
 }
 
 wayland_stop() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The saver under real Wayland compositors, started as swayidle starts it (the compositor's child):
 #   wayland_end_to_end_test.sh SCENARIO SAVER VIRTUAL_POINTER
-# SCENARIO is picture, hotplug, fps, weston, or one of the ways to end it in the table below.
+# SCENARIO is picture, hotplug, weston, or one of the ways to end it in the table below.
 # sway runs on its headless backend with Xwayland disabled (scripts/lib/private-wayland.sh);
 # VIRTUAL_POINTER gives its seat the pointer that sway's own seat commands then move and click.
 # Exits 77 (skipped) when sway, grim, wtype or ImageMagick is missing. Everything it starts it
@@ -164,6 +164,14 @@ hotplug)
     views_left() { [[ $(output_views WL-1 WL-3) == "1 1 " && $(wayland_msg -t get_tree -r | grep -c "\"pid\": $saver,") == 2 ]]; }
     await 10 views_left || fail "after WL-2 went: $(output_views WL-1 WL-3) views on WL-1, WL-3; $(wayland_msg -t get_tree -r | grep -c "\"pid\": $saver,") in all"
     await_picture WL-1 WL-3
+    kill -TERM "$saver"
+    ;;
+weston)
+    # A second compositor: weston's headless backend, one output, its own screenshooter.
+    command -v weston-screenshooter >/dev/null || { echo "weston missing: skipped"; exit 77; }
+    wayland_start_weston 1024x640 || fail "weston did not start"
+    start_saver --fullscreen
+    await_picture weston
     kill -TERM "$saver"
     ;;
 *)
