@@ -3,6 +3,7 @@
 #include "renderer_heap.h"
 #include "snapshot.h"
 #include "software_renderer_threads.h"
+#include "termination_signals.h"
 #include "x11_saver.h"
 
 #include <cstdio>
@@ -23,9 +24,13 @@ int main(int argc, char **argv)
         return 0;
     case SaverMode::Snapshot:
         return runSnapshot(options.snapshotPath, options.steps, options.width, options.height);
-    default:
+    default: {
         limitSoftwareRendererThreads();
         keepFreedRendererHeap();
-        return runX11Saver(options);
+        int status = runX11Saver(options);
+        // A host's SIGTERM or SIGINT ends the process as that signal, now that the saver is gone.
+        TerminationSignals::raiseReceived();
+        return status;
+    }
     }
 }

@@ -2,19 +2,24 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
 int pipeFds[2] = { -1, -1 };
-volatile std::sig_atomic_t signalled = 0;
+volatile std::sig_atomic_t signalled = 0;  // the signal's number
 struct sigaction previousTerm, previousInt;
 
-extern "C" void onTerminationSignal(int)
+extern "C" void onTerminationSignal(int signal)
 {
     int savedErrno = errno;
-    signalled = 1;
+    signalled = signal;
     char byte = 1;
     if (pipeFds[1] >= 0)
         (void)!write(pipeFds[1], &byte, 1);  // full pipe: the flag above still says it
@@ -56,4 +61,20 @@ int TerminationSignals::readFd() const
 bool TerminationSignals::received() const
 {
     return signalled != 0;
+}
+
+void TerminationSignals::raiseReceived()
+{
+    const int number = signalled;
+    if (number == 0)
+        return;
+    std::fflush(nullptr);
+    // Ending by a signal skips the leak check a sanitised build makes at exit.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    // The default, not the handler found at start: a shell starts background jobs with SIGINT
+    // ignored, and the saver ends on it all the same.
+    std::signal(number, SIG_DFL);
+    std::raise(number);
 }

@@ -20,8 +20,9 @@ struct X11SaverHooks
 
 // Runs the saver on the X display named by DISPLAY in the window mode of the options: its own
 // window, full screen, the root window or a host's window. Returns the exit code: 0 when input,
-// the window manager's close or the host's SIGTERM/SIGINT ended it, 1 when there is no display,
-// no such window or no suitable OpenGL visual (with one line on stderr saying which).
+// the window manager's close or the host's SIGTERM/SIGINT ended it (for the caller then to raise
+// that signal again, see termination_signals.h), 1 when there is no display, no such window or no
+// suitable OpenGL visual (with one line on stderr saying which).
 int runX11Saver(const Options &options, const X11SaverHooks &hooks = X11SaverHooks());
 
 #endif

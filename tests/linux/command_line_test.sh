@@ -99,6 +99,10 @@ grep -q -- "--fps" "$tmp/out" || fail "--help does not list --fps"
 grep -q -- "--no-fps" "$tmp/out" || fail "--help does not list --no-fps"
 grep -q -- "keeps the picture" "$tmp/out" || fail "--help does not say what --delay does to the picture"
 [[ ! -s "$tmp/err" ]] || fail "--help wrote to stderr"
+# It fits a terminal of 80 columns, with room for the cursor at the end of a line.
+wide=$(awk 'length($0) > 79 { printf "\n%d columns: %s", length($0), $0 }' "$tmp/out")
+[[ -z $wide ]] || fail "--help has lines over 79 columns:$wide"
+grep -qF -- "/usr/libexec/xscreensaver/orrery" "$tmp/out" || fail "--help does not say where the package installs it"
 
 # No display: a clear message, exit 1, for every window mode.
 for mode in "" --window --fullscreen --root "--window-id 0x400001" "--delay 0 --fps" "--fps --no-fps" "-root -no-fps"; do

@@ -76,6 +76,11 @@ wait_for_drawing() {
     return 1
 }
 
+# The status bash's wait gives a process killed by SIGTERM or SIGINT (exit_status.py tells a
+# death by a signal from an exit with such a code).
+killed_by_term=143
+killed_by_int=130
+
 # expect_exit PID CODE [SECONDS]: the process ends with CODE within the time.
 expect_exit() {
     local pid=$1 expected=$2 limit=${3:-15}
@@ -186,7 +191,7 @@ picture)
     [[ "$ww $wh" == "400 300" ]] || fail "window is ${ww}x$wh after the resize"
     await_picture "$wx" "$wy" 400 300
     kill -TERM "$saver"
-    expect_exit "$saver" 0
+    expect_exit "$saver" $killed_by_term
     ;;
 fullscreen)
     start_orrery saver --fullscreen
@@ -204,7 +209,7 @@ root)
     xdotool key space click 1 mousemove 10 10
     expect_running "$saver" 1
     kill -TERM "$saver"
-    expect_exit "$saver" 0
+    expect_exit "$saver" $killed_by_term
     ;;
 host)
     # XScreenSaver's way: the window comes in XSCREENSAVER_WINDOW, the host ends it by signal.
@@ -215,7 +220,7 @@ host)
     XSCREENSAVER_WINDOW=$window start_orrery hack
     wait_for_drawing "$window" || fail "the saver never drew into the host's window"
     kill -TERM "$hack"
-    expect_exit "$hack" 0
+    expect_exit "$hack" $killed_by_term
     # When the host's window goes away, the saver drawing into it ends too.
     XSCREENSAVER_WINDOW=$window start_orrery hack
     wait_for_drawing "$window" || fail "the second saver never drew into the host's window"
@@ -230,14 +235,14 @@ host-window-id)
     start_orrery hack --window-id "$window"
     expect_running "$hack" 1.5
     kill -INT "$hack"
-    expect_exit "$hack" 0
+    expect_exit "$hack" $killed_by_int
     # A window id that names nothing: a clear message, exit 1, no crash in Xlib.
     "$orrery" --window-id 0x7ffff0 2>"$tmp/bad.err"
     code=$?
     [[ $code -eq 1 ]] || fail "unknown window id: exit $code"
     grep -q "0x7ffff0" "$tmp/bad.err" || fail "unknown window id: $(cat "$tmp/bad.err")"
     kill -TERM "$host"
-    expect_exit "$host" 0
+    expect_exit "$host" $killed_by_term
     ;;
 host-visual)
     # A host window whose visual GLX cannot double-buffer: the saver draws into a child covering it.
@@ -248,7 +253,7 @@ host-visual)
     expect_running "$hack" 0
     xwininfo -children -id "$window" | grep -q '^ *1 child:' || fail "the saver made no child window: $(xwininfo -children -id "$window")"
     kill -TERM "$hack"
-    expect_exit "$hack" 0
+    expect_exit "$hack" $killed_by_term
     ;;
 host-child)
     # XScreenSaver's window on the screen's default visual, which has a depth and a stencil
@@ -265,6 +270,48 @@ host-child)
     kill "$host"
     expect_exit "$hack" 0
     ;;
+signals)
+    # A host's SIGTERM or SIGINT ends the saver, once it has freed what it held, as that signal:
+    # the parent that waits for it sees it killed by the signal, not a normal exit, in a window
+    # of its own, on the root window and in a host's window alike.
+    start_probe_host host default 600x400
+    [[ -n "$window" ]] || fail "no host window"
+    while read -r signal mode; do
+        "$here/exit_status.py" "$orrery" $mode >"$tmp/status" 2>"$tmp/signalled.err" &
+        pids+=($!)
+        for _ in $(seq 50); do
+            signalled=$(head -n1 "$tmp/status")
+            [[ -n $signalled ]] && break
+            sleep 0.1
+        done
+        [[ -n $signalled ]] || fail "exit_status.py started no orrery $mode"
+        # Signalled while it draws, so that its handler, not the default action, meets the signal.
+        case $mode in
+        --root) await_picture 640 0 640 800 ;;
+        --window-id*) wait_for_drawing "$window" || fail "orrery $mode never drew" ;;
+        *)
+            saver=$signalled
+            own=$(wait_for_window) || fail "no window for orrery $mode"
+            read -r wx wy ww wh < <("$probe" window "$own")
+            await_picture "$wx" "$wy" "$ww" "$wh" ;;
+        esac
+        kill -"$signal" "$signalled"
+        for _ in $(seq 150); do
+            [[ $(wc -l <"$tmp/status") -ge 2 ]] && break
+            sleep 0.1
+        done
+        status=$(sed -n 2p "$tmp/status")
+        [[ $status == "signal $signal" ]] ||
+            fail "orrery $mode after SIG$signal: ${status:-still running after 15 s}, expected signal $signal; printed: $(cat "$tmp/signalled.err")"
+    done <<EOF
+TERM --window --geometry 300x200
+INT --window --geometry 300x200
+TERM --root
+INT --root
+TERM --window-id $window
+INT --window-id $window
+EOF
+    ;;
 renderer-threads)
     # Unless the user sets LP_NUM_THREADS, llvmpipe gets no rasteriser thread: the saver has as
     # many threads as with LP_NUM_THREADS=0, and a user's own count still holds.
@@ -276,7 +323,7 @@ renderer-threads)
         expect_running "$saver" 1
         awk '/^Threads:/ { print $2 }' "/proc/$saver/status"
         kill -TERM "$saver"
-        expect_exit "$saver" 0
+        expect_exit "$saver" $killed_by_term
         unset LP_NUM_THREADS
     }
     unset_threads=$(threads_with unset)
@@ -344,7 +391,7 @@ fps)
     [[ $white -gt 50 && $other -eq 0 ]] || fail "no frame-rate text in the corner: $white white, $black black, $other other"
     expect_picture "$wx" "$wy" "$ww" $((wh - 60))
     kill -TERM "$saver"
-    expect_exit "$saver" 0
+    expect_exit "$saver" $killed_by_term
     ;;
 delay-zero)
     # Frames back to back: at --delay 0 the saver never waits with a time limit between frames,
@@ -363,7 +410,8 @@ delay-zero)
     expect_running "$fast" 2
     xdotool key space
     expect_exit "$fast" 0
-    kill -TERM "$paced"
+    # A key, not a signal, ends the second too: the counter writes its count at a normal exit.
+    xdotool key space
     expect_exit "$paced" 0
     read -r fast_frames fast_waits <"$tmp/fast.count" || fail "no count at --delay 0"
     read -r paced_frames paced_waits <"$tmp/paced.count" || fail "no count at --delay 100000"

@@ -105,6 +105,11 @@ warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" 2>&1 >"$tmp/
 [[ -z $warnings ]] || fail "orrery.6 renders with warnings: $warnings"
 grep -q '^AUTHOR' "$tmp/man.txt" || fail "orrery.6 has no AUTHOR section"
 help=$("$program" --help) || fail "the packaged program fails with --help"
+# Both say where the package puts the program, which is off PATH, for running it by hand.
+installed=/usr/libexec/xscreensaver/orrery
+grep -qF -- "$installed" <<<"$help" || fail "the packaged program's --help does not name $installed"
+synopsis=$(sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' "$tmp/man.txt")
+grep -qF -- "$installed" <<<"$synopsis" || fail "orrery.6's SYNOPSIS does not name $installed: $synopsis"
 options=$(grep -o -E -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
 for option in $options --delay --fps; do
     grep -q -F -- "$option" "$tmp/man.txt" || fail "orrery.6 does not mention $option"
