@@ -8,7 +8,7 @@
 # ends by PID.
 set -u
 scenario=$1
-saver=$2
+saver_program=$2
 pointer_tool=$3
 here=$(dirname "$(readlink -f "$0")")
 
@@ -18,7 +18,7 @@ done
 
 source "$here/../../scripts/lib/private-wayland.sh"
 trap wayland_stop EXIT
-fail() { echo "FAIL ($scenario): $*"; exit 1; }
+fail() { echo "FAIL ($scenario): $*" >&2; exit 1; }
 
 # await SECONDS COMMAND...: polls COMMAND every 0.1 s until it succeeds or the time is up.
 await() {
@@ -38,7 +38,7 @@ session() {
     while [[ $1 != -- ]]; do sizes+=("$1"); shift; done
     shift
     wayland_start "${sizes[@]}" || fail "sway did not start"
-    start_pointer
+    start_devices
     local first=${sizes[0]%@*}
     wayland_msg seat seat0 cursor set $((${first%x*} / 2)) $((${first#*x} / 2)) >/dev/null
     start_saver "$@"
@@ -47,13 +47,19 @@ session() {
 # start_saver ARGUMENTS...: the saver as the compositor's child; saver is its PID.
 start_saver() {
     local copy
-    copy=$(wayland_copy "$saver") || fail "cannot copy $saver"
+    copy=$(wayland_copy "$saver_program") || fail "cannot copy $saver_program"
     wayland_exec saver "$copy" "$@" || fail "the saver did not start"
 }
 
-start_pointer() {
+# start_devices: a keyboard and a pointer on the seat, which has none on the headless backend, so
+# that the saver has them from its start as on a desktop: a keyboard that came only with wtype's
+# key would be gone again before the saver could take it.
+start_devices() {
+    wayland_spawn keyboard wtype -s 86400000
     wayland_spawn pointer "$(wayland_copy "$pointer_tool")"
     await 20 grep -q '^ready$' "$wayland_dir/pointer.out" || fail "no pointer device: $(cat "$wayland_dir/pointer.out")"
+    await 20 eval '[[ $(wayland_msg -t get_seats -r | python3 -c "import json, sys; print(json.load(sys.stdin)[0][\"capabilities\"])") == 3 ]]' ||
+        fail "the seat has no keyboard and pointer: $(wayland_msg -t get_seats)"
 }
 
 # counts FILE: the share of near-black pixels and the number of near-white ones in the picture
@@ -151,7 +157,7 @@ hotplug)
     # Outputs that come and go: sway nested in sway, each of its outputs a window of the outer one.
     wayland_start 1920x1080 || fail "sway did not start"
     wayland_start_nested || fail "the nested sway did not start"
-    start_pointer
+    start_devices
     start_saver --fullscreen
     await_picture WL-1 WL-2
     wayland_msg create_output >/dev/null
