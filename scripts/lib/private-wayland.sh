@@ -22,6 +22,14 @@
 #                                run: the build tree may lie where nobody else can read it
 #   wayland_shot FILE [OUTPUT]   grim's screenshot of every output (or of OUTPUT), as PNG; under
 #                                weston its screenshooter's of its output
+#   wayland_keyboard             gives the seat a keyboard, which the headless backend lacks, and
+#                                waits until the seat has it: a client started after that has
+#                                one from its start, as on a desktop (the keyboard that wtype
+#                                makes for a key goes again within milliseconds, before a client
+#                                that is already running can take it)
+#   wayland_picture OUTPUT       the output shows white circles and dots on black, and a second
+#                                screenshot differs from the first: a picture being drawn now.
+#                                What was seen is in $wayland_dir/OUTPUT.counts
 #   wayland_stop                 ends what the others started, by PID, and removes the folder
 # sway refuses to run as root: under root everything runs as nobody, in a folder of its own from
 # mktemp -d (wayland_dir, the compositor's XDG_RUNTIME_DIR), so no name in /tmp is fixed.
@@ -187,6 +195,42 @@ wayland_shot() {
         wayland_run grim ${output:+-o "$output"} "$wayland_dir/shot.png" || return 1
         mv -f "$wayland_dir/shot.png" "$file"
     fi
+}
+
+# private_wayland_seat_has BITS: the seat's capabilities (1 pointer, 2 keyboard) include BITS.
+private_wayland_seat_has() {
+    local capabilities
+    capabilities=$(wayland_msg -t get_seats -r | python3 -c 'import json, sys; print(json.load(sys.stdin)[0]["capabilities"])')
+    (((capabilities & $1) == $1))
+}
+
+wayland_keyboard() {
+    local keyboard
+    wayland_spawn keyboard wtype -s 86400000
+    private_wayland_await 20 private_wayland_seat_has 2 || {
+        echo "the seat has no keyboard: $(wayland_msg -t get_seats)" >&2
+        return 1
+    }
+}
+
+# private_wayland_counts FILE: the share of near-black pixels and the number of near-white ones
+# (as tests/packaging/installed_host.sh measures them on X11).
+private_wayland_counts() {
+    convert "$1" -colorspace gray \
+        \( +clone -threshold 6% -format '%[fx:1-mean] ' -write info: +delete \) \
+        -threshold 78% -format '%[fx:round(mean*w*h)]\n' info:
+}
+
+wayland_picture() {
+    local black white changed first=$wayland_dir/$1-first.png second=$wayland_dir/$1-second.png
+    wayland_shot "$first" "$1" || return 1
+    read -r black white < <(private_wayland_counts "$first")
+    echo "black share $black, $white white pixels" >"$wayland_dir/$1.counts"
+    awk -v black="$black" -v white="$white" 'BEGIN { exit !(black > 0.8 && white > 200) }' || return 1
+    wayland_shot "$second" "$1" || return 1
+    changed=$(compare -metric AE "$first" "$second" null: 2>&1)
+    echo "black share $black, $white white pixels, $changed changed in the next screenshot" >"$wayland_dir/$1.counts"
+    [[ $changed =~ ^[0-9]+$ && $changed -gt 20 ]]
 }
 
 wayland_stop() {

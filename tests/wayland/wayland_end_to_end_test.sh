@@ -52,44 +52,19 @@ start_saver() {
 }
 
 # start_devices: a keyboard and a pointer on the seat, which has none on the headless backend, so
-# that the saver has them from its start as on a desktop: a keyboard that came only with wtype's
-# key would be gone again before the saver could take it.
+# that the saver has them from its start, as on a desktop.
 start_devices() {
-    wayland_spawn keyboard wtype -s 86400000
+    wayland_keyboard || fail "no keyboard"
     wayland_spawn pointer "$(wayland_copy "$pointer_tool")"
     await 20 grep -q '^ready$' "$wayland_dir/pointer.out" || fail "no pointer device: $(cat "$wayland_dir/pointer.out")"
-    await 20 eval '[[ $(wayland_msg -t get_seats -r | python3 -c "import json, sys; print(json.load(sys.stdin)[0][\"capabilities\"])") == 3 ]]' ||
-        fail "the seat has no keyboard and pointer: $(wayland_msg -t get_seats)"
-}
-
-# counts FILE: the share of near-black pixels and the number of near-white ones in the picture
-# (as the packaged saver's test under XScreenSaver measures them).
-counts() {
-    convert "$1" -colorspace gray \
-        \( +clone -threshold 6% -format '%[fx:1-mean] ' -write info: +delete \) \
-        -threshold 78% -format '%[fx:round(mean*w*h)]\n' info:
-}
-
-# picture_on OUTPUT: the output shows white circles on black, and a second screenshot differs
-# from the first, so the picture is being drawn now.
-picture_on() {
-    local black white changed
-    wayland_shot "$wayland_dir/$1-first.png" "$1" || return 1
-    read -r black white < <(counts "$wayland_dir/$1-first.png")
-    echo "$black $white" >"$wayland_dir/$1.counts"
-    awk -v black="$black" -v white="$white" 'BEGIN { exit !(black > 0.8 && white > 200) }' || return 1
-    wayland_shot "$wayland_dir/$1-second.png" "$1" || return 1
-    changed=$(compare -metric AE "$wayland_dir/$1-first.png" "$wayland_dir/$1-second.png" null: 2>&1)
-    echo "$black $white, $changed changed" >"$wayland_dir/$1.counts"
-    [[ $changed =~ ^[0-9]+$ && $changed -gt 20 ]]
 }
 
 # await_picture OUTPUT...: each output shows the picture within 40 s.
 await_picture() {
     local output
     for output in "$@"; do
-        await 40 picture_on "$output" ||
-            fail "no moving white circles on black on $output (black share, white pixels): $(cat "$wayland_dir/$output.counts" 2>/dev/null); the saver printed: $(saver_said)"
+        await 40 wayland_picture "$output" ||
+            fail "no moving white circles on black on $output: $(cat "$wayland_dir/$output.counts" 2>/dev/null); the saver printed: $(saver_said)"
     done
 }
 
