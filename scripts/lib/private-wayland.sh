@@ -30,6 +30,7 @@
 #   wayland_picture OUTPUT       the output shows white circles and dots on black, and a second
 #                                screenshot differs from the first: a picture being drawn now.
 #                                What was seen is in $wayland_dir/OUTPUT.counts
+#   wayland_clients              the PIDs of what runs with the compositor's folder as XDG_RUNTIME_DIR
 #   wayland_stop                 ends what the others started, by PID, and removes the folder
 # sway refuses to run as root: under root everything runs as nobody, in a folder of its own from
 # mktemp -d (wayland_dir, the compositor's XDG_RUNTIME_DIR), so no name in /tmp is fixed.
@@ -233,17 +234,33 @@ wayland_picture() {
     [[ $changed =~ ^[0-9]+$ && $changed -gt 20 ]]
 }
 
+# wayland_clients: the PIDs of the live processes that run in this compositor's folder (all that
+# its user started here have it as XDG_RUNTIME_DIR), the compositors themselves too. A program
+# that a client such as swayidle started is found here although this shell never knew its PID.
+wayland_clients() {
+    local environ
+    [[ -n $wayland_dir ]] || return 0
+    for environ in /proc/[0-9]*/environ; do
+        tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "XDG_RUNTIME_DIR=$wayland_dir" && echo "${environ//[^0-9]/}"
+    done
+}
+
 wayland_stop() {
-    local pid
-    # The clients first, then the compositors, the nested one before the one it runs in.
+    local pid i
+    # Whatever runs there and was not started by this shell, before what was: the compositors
+    # come last, the nested one before the one it runs in.
+    for pid in $(wayland_clients); do
+        [[ " ${wayland_pids[*]} " == *" $pid "* ]] || { kill "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null; }
+    done
     for ((i = ${#wayland_pids[@]} - 1; i >= 0; --i)); do
         pid=${wayland_pids[i]}
         kill "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
     # Clients started through swaymsg exec are not this shell's children: wait until they are gone.
-    for pid in "${wayland_pids[@]}"; do
-        for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    for _ in $(seq 100); do
+        [[ -z $(wayland_clients) ]] && break
+        sleep 0.05
     done
     wayland_pids=()
     [[ -n $wayland_dir ]] && rm -rf "$wayland_dir"
