@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The saver under real Wayland compositors, started as swayidle starts it (the compositor's child):
 #   wayland_end_to_end_test.sh SCENARIO SAVER VIRTUAL_POINTER
-# SCENARIO is picture, hotplug, weston, or one of the ways to end it in the table below.
+# SCENARIO is picture, fps, hotplug, weston, or one of the ways to end it in the table below.
 # sway runs on its headless backend with Xwayland disabled (scripts/lib/private-wayland.sh);
 # VIRTUAL_POINTER gives its seat the pointer that sway's own seat commands then move and click.
 # Exits 77 (skipped) when sway, grim, wtype or ImageMagick is missing. Everything it starts it
@@ -66,6 +66,19 @@ await_picture() {
         await 40 wayland_picture "$output" ||
             fail "no moving white circles on black on $output: $(cat "$wayland_dir/$output.counts" 2>/dev/null); the saver printed: $(saver_said)"
     done
+}
+
+# corner_text OUTPUT HEIGHT: the output's bottom-left corner, where the frame rate shows, has
+# over 50 white pixels and none that is neither near white nor near black.
+corner_text() {
+    local white black other
+    wayland_shot "$wayland_dir/corner.png" "$1" || return 1
+    read -r white black other < <(convert "$wayland_dir/corner.png" -crop "66x40+8+$(($2 - 48))" -colorspace gray \
+        -format '%[fx:round(mean*w*h)] ' \( +clone -threshold 78% -write info: +delete \) \
+        \( +clone -negate -threshold 94% -write info: +delete \) -format '%[fx:w*h]\n' info: |
+        awk '{ print $1, $2, $3 - $1 - $2 }')
+    echo "$white white, $black black, $other other" >"$wayland_dir/corner.counts"
+    [[ $white -gt 50 && $other -eq 0 ]]
 }
 
 ended() { [[ -s $wayland_dir/saver.status ]]; }
@@ -145,6 +158,17 @@ hotplug)
     views_left() { [[ $(output_views WL-1 WL-3) == "1 1 " && $(wayland_msg -t get_tree -r | grep -c "\"pid\": $saver,") == 2 ]]; }
     await 10 views_left || fail "after WL-2 went: $(output_views WL-1 WL-3) views on WL-1, WL-3; $(wayland_msg -t get_tree -r | grep -c "\"pid\": $saver,") in all"
     await_picture WL-1 WL-3
+    kill -TERM "$saver"
+    ;;
+fps)
+    # The frame-rate text in the bottom-left corner of each output, as on X11: white on an opaque
+    # black box, no grey of the circles' smooth edges in it.
+    session 1280x800 1024x768 -- --fullscreen --fps
+    await_picture HEADLESS-1 HEADLESS-2
+    for output in HEADLESS-1:800 HEADLESS-2:768; do
+        name=${output%:*} height=${output#*:}
+        await 40 corner_text "$name" "$height" || fail "no frame-rate text in the corner of $name: $(cat "$wayland_dir/corner.counts")"
+    done
     kill -TERM "$saver"
     ;;
 weston)
