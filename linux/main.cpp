@@ -1,10 +1,11 @@
-// orrery: the saver for X11. Picks the mode from the command line and XSCREENSAVER_WINDOW.
+// orrery: the saver for Wayland and X11. Picks the mode and the windowing system from the
+// command line and the environment.
+#include "backend_choice.h"
 #include "options.h"
 #include "renderer_heap.h"
 #include "snapshot.h"
 #include "software_renderer_threads.h"
 #include "termination_signals.h"
-#include "x11_saver.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,7 @@ int main(int argc, char **argv)
     default: {
         limitSoftwareRendererThreads();
         keepFreedRendererHeap();
-        int status = runX11Saver(options);
+        int status = runOnChosenBackend(options);
         // A host's SIGTERM or SIGINT ends the process as that signal, now that the saver is gone.
         TerminationSignals::raiseReceived();
         return status;

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -100,6 +101,18 @@ bool storeFpsOff(const std::string &, Options &options)
     return true;
 }
 
+bool storeWayland(const std::string &, Options &options)
+{
+    options.backend = Backend::Wayland;
+    return true;
+}
+
+bool storeX11(const std::string &, Options &options)
+{
+    options.backend = Backend::X11;
+    return true;
+}
+
 bool storeSnapshotPath(const std::string &value, Options &options)
 {
     options.snapshotPath = value;
@@ -146,6 +159,9 @@ const OptionRule *findRule(const std::string &name)
         // As in X hacks, the last of --fps and --no-fps wins.
         { "--fps",        false, std::nullopt,          Scope::NotSnapshot,  storeFpsOn, "" },
         { "--no-fps",     false, std::nullopt,          Scope::NotSnapshot,  storeFpsOff, "" },
+        // Likewise the last of --wayland and --x11.
+        { "--wayland",    false, std::nullopt,          Scope::NotSnapshot,  storeWayland, "" },
+        { "--x11",        false, std::nullopt,          Scope::NotSnapshot,  storeX11, "" },
     };
     for (const OptionRule &rule : rules) {
         if (name == rule.name)
@@ -269,6 +285,14 @@ ParseResult parseOptions(const std::vector<std::string> &args, const char *xscre
             return fail(std::string("bad ") + option.rule->name + " value: '" + option.value + "' (want "
                         + option.rule->wanted + ")");
     }
+    // The root window and XScreenSaver's hosts are X11 windows.
+    const SaverMode mode = result.options.mode;
+    if (result.options.backend == Backend::Wayland && (mode == SaverMode::Root || mode == SaverMode::HostWindow)) {
+        auto namesWindow = [](const GivenOption &option) { return option.rule->selects == SaverMode::HostWindow; };
+        bool fromEnvironment = mode == SaverMode::HostWindow && std::none_of(given.begin(), given.end(), namesWindow);
+        return fail(std::string("--wayland does not apply to ") + (fromEnvironment ? "XSCREENSAVER_WINDOW" : modeOption(mode))
+                    + ", an X11 window");
+    }
     return result;
 }
 
@@ -300,6 +324,11 @@ std::string usageText()
            "  --fps, --no-fps      show (or do not show, the default) the frame rate and\n"
            "                       the CPU load in the bottom-left corner; the last one\n"
            "                       given wins\n"
+           "  --wayland, --x11     the windowing system of --window and --fullscreen: by\n"
+           "                       default Wayland where WAYLAND_DISPLAY names a compositor\n"
+           "                       that answers (a surface on every output), else X11\n"
+           "                       (DISPLAY); the last one given wins. --root, --window-id\n"
+           "                       and XSCREENSAVER_WINDOW are always X11\n"
            "\n"
            "In --window and --fullscreen a key, a mouse button or moving the pointer more\n"
            "than 4 pixels ends the saver; in --root and --window-id mode SIGTERM or SIGINT\n"

@@ -14,6 +14,13 @@ enum class SaverMode {
     Help,
 };
 
+// The windowing system of --window and --fullscreen; --root and host windows are X11's.
+enum class Backend {
+    Automatic,  // Wayland where WAYLAND_DISPLAY names a compositor that answers, else X11
+    Wayland,
+    X11,
+};
+
 struct Options
 {
     SaverMode mode = SaverMode::Window;
@@ -24,6 +31,7 @@ struct Options
     int steps = 4000;   // Snapshot only: simulation steps before the picture is taken
     int delay = 10000;  // frame period in microseconds; 0: each frame as soon as the last is done
     bool fps = false;   // frame-rate overlay in the bottom-left corner: the last of --fps, --no-fps
+    Backend backend = Backend::Automatic;  // the last of --wayland, --x11
 };
 
 struct ParseResult

@@ -3,12 +3,11 @@
 // Qt's headers first: Xlib defines macros (CursorShape, Bool) that collide with them.
 #include "orbit_scene.h"
 
-#include "circle_list.h"
-#include "fps_overlay.h"
 #include "frame_clock.h"
 #include "frame_rate_meter.h"
 #include "glx_window_context.h"
 #include "resident_libraries.h"
+#include "saver_frame.h"
 #include "termination_signals.h"
 
 #include <GL/gl.h>
@@ -138,22 +137,13 @@ int X11Saver::run()
         if (done)
             break;
         if (resized) {
-            // A world keeps the size it was built with (its idle satellites wait beyond those
-            // edges), so a new size takes a new scene; the context stays, so the old list goes.
-            scene.reset();
-            deleteCircleList();
-            scene.reset(new OrbitScene(width, height));
+            SaverFrame::rebuild(scene, width, height);
             resized = false;
         }
 
         FrameClock::Due due = clock.poll(now());
         if (due.frame) {
-            scene->step();
-            scene->draw();
-            if (meter) {
-                meter->frameDrawn(FrameRateMeter::Clock::now(), FrameRateMeter::processCpuTime());
-                FpsOverlay::draw(scene->width, scene->height, meter->lines());
-            }
+            SaverFrame::draw(*scene, meter.get());
             if (hooks.afterDraw && !hooks.afterDraw(*scene, target))
                 done = true;
             context.swapBuffers();
@@ -414,10 +404,7 @@ void X11Saver::waitForWork(FrameClock::Clock::time_point due, int signalFd)
 {
     if (hooks.virtualTime && due > virtualNow)
         virtualNow = due;
-    auto wait = due - now();
-    int timeoutMs = 0;
-    if (wait.count() > 0)
-        timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
+    const int timeoutMs = SaverFrame::pollTimeout(due, now());
     pollfd fds[2] = { { ConnectionNumber(display), POLLIN, 0 }, { signalFd, POLLIN, 0 } };
     poll(fds, signalFd >= 0 ? 2 : 1, timeoutMs);
 }

@@ -10,10 +10,10 @@ cd "$tmp" || exit 1  # a snapshot that should have been refused lands here, not 
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# run EXPECTED_CODE ARGS...: runs orrery without DISPLAY, keeps stdout and stderr in $tmp.
+# run EXPECTED_CODE ARGS...: runs orrery without a display, keeps stdout and stderr in $tmp.
 run() {
     local expected=$1; shift
-    env -u DISPLAY -u XSCREENSAVER_WINDOW "$orrery" "$@" >"$tmp/out" 2>"$tmp/err"
+    env -u DISPLAY -u WAYLAND_DISPLAY -u XSCREENSAVER_WINDOW "$orrery" "$@" >"$tmp/out" 2>"$tmp/err"
     local code=$?
     [[ $code -eq $expected ]] || fail "orrery $* exited $code, expected $expected; stderr: $(cat "$tmp/err")"
 }
@@ -52,6 +52,11 @@ bad_arguments=(
     "--snapshot x.png --fps|--fps"
     "--snapshot x.png -no-fps|--no-fps"
     "--no-fps=1|--no-fps"
+    "--wayland --root|--root"
+    "--window-id 5 -wayland|--window-id"
+    "--snapshot x.png --wayland|--wayland"
+    "--snapshot x.png --x11|--x11"
+    "--x11=1|--x11"
 )
 for entry in "${bad_arguments[@]}"; do
     args=${entry%|*}
@@ -89,6 +94,10 @@ done
 XSCREENSAVER_WINDOW=garbage "$orrery" >/dev/null 2>"$tmp/err"
 code=$?
 [[ $code -eq 2 ]] && grep -q XSCREENSAVER_WINDOW "$tmp/err" || fail "bad XSCREENSAVER_WINDOW: exit $code, $(cat "$tmp/err")"
+XSCREENSAVER_WINDOW=0x400001 "$orrery" --wayland >/dev/null 2>"$tmp/err"
+code=$?
+[[ $code -eq 2 && $(wc -l <"$tmp/err") -eq 1 ]] && grep -q "wayland.*XSCREENSAVER_WINDOW" "$tmp/err" \
+    || fail "--wayland with XSCREENSAVER_WINDOW: exit $code, $(cat "$tmp/err")"
 
 run 0 --help
 grep -q -- "--snapshot" "$tmp/out" || fail "--help does not list --snapshot"
@@ -97,6 +106,9 @@ grep -q -- "LP_NUM_THREADS" "$tmp/out" || fail "--help does not state the render
 grep -q -- "--delay MICROSECONDS" "$tmp/out" || fail "--help does not list --delay"
 grep -q -- "--fps" "$tmp/out" || fail "--help does not list --fps"
 grep -q -- "--no-fps" "$tmp/out" || fail "--help does not list --no-fps"
+grep -q -- "--wayland" "$tmp/out" || fail "--help does not list --wayland"
+grep -q -- "--x11" "$tmp/out" || fail "--help does not list --x11"
+grep -q -- "WAYLAND_DISPLAY" "$tmp/out" || fail "--help does not say how the windowing system is chosen"
 grep -q -- "keeps the picture" "$tmp/out" || fail "--help does not say what --delay does to the picture"
 [[ ! -s "$tmp/err" ]] || fail "--help wrote to stderr"
 # It fits a terminal of 80 columns, with room for the cursor at the end of a line.
@@ -110,9 +122,42 @@ for mode in "" --window --fullscreen --root "--window-id 0x400001" "--delay 0 --
     run 1 $mode
     grep -qi "display" "$tmp/err" || fail "orrery $mode without DISPLAY: no word of the display: $(cat "$tmp/err")"
 done
-DISPLAY=:9999 "$orrery" --window >/dev/null 2>"$tmp/err"
+# Where a window of its own could go on either system, the one line names both.
+for mode in "" --window --fullscreen "--fps --delay 0"; do
+    # shellcheck disable=SC2086
+    run 1 $mode
+    [[ $(wc -l <"$tmp/err") -eq 1 ]] && grep -q "WAYLAND_DISPLAY" "$tmp/err" && grep -q " DISPLAY" "$tmp/err" \
+        || fail "orrery $mode without either display: $(cat "$tmp/err")"
+done
+env -u WAYLAND_DISPLAY DISPLAY=:9999 "$orrery" --window >/dev/null 2>"$tmp/err"
 code=$?
 [[ $code -eq 1 ]] && grep -q ":9999" "$tmp/err" || fail "unreachable display: exit $code, $(cat "$tmp/err")"
+# A Wayland display named but not there: X11 next, and without DISPLAY one line naming both.
+wayland=(env -u DISPLAY XDG_RUNTIME_DIR="$tmp" WAYLAND_DISPLAY=no-compositor "$orrery")
+"${wayland[@]}" --fullscreen >/dev/null 2>"$tmp/err"
+code=$?
+[[ $code -eq 1 && $(wc -l <"$tmp/err") -eq 1 ]] && grep -q "WAYLAND_DISPLAY 'no-compositor'.*DISPLAY" "$tmp/err" \
+    || fail "unreachable WAYLAND_DISPLAY, no DISPLAY: exit $code, $(cat "$tmp/err")"
+env XDG_RUNTIME_DIR="$tmp" WAYLAND_DISPLAY=no-compositor DISPLAY=:9999 "$orrery" >/dev/null 2>"$tmp/err"
+code=$?
+[[ $code -eq 1 ]] && grep -q ":9999" "$tmp/err" || fail "unreachable WAYLAND_DISPLAY, then DISPLAY: exit $code, $(cat "$tmp/err")"
+"${wayland[@]}" --wayland >/dev/null 2>"$tmp/err"
+code=$?
+[[ $code -eq 1 && $(wc -l <"$tmp/err") -eq 1 ]] && grep -q "Wayland display 'no-compositor'" "$tmp/err" \
+    || fail "--wayland, unreachable: exit $code, $(cat "$tmp/err")"
+# Without XDG_RUNTIME_DIR either: still the one line, with the name the library would use.
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "$orrery" --wayland >/dev/null 2>"$tmp/err"
+code=$?
+[[ $code -eq 1 && $(wc -l <"$tmp/err") -eq 1 ]] && grep -q "'wayland-0'" "$tmp/err" \
+    || fail "--wayland, nothing set: exit $code, $(cat "$tmp/err")"
+# --x11 and --root never look for a compositor.
+for mode in "--x11" "--root" "--fullscreen --x11"; do
+    # shellcheck disable=SC2086
+    "${wayland[@]}" $mode >/dev/null 2>"$tmp/err"
+    code=$?
+    [[ $code -eq 1 ]] && grep -q "DISPLAY is not set" "$tmp/err" && ! grep -q "WAYLAND" "$tmp/err" \
+        || fail "orrery $mode with WAYLAND_DISPLAY set: exit $code, $(cat "$tmp/err")"
+done
 
 # The snapshot needs no display.
 run 0 --snapshot "$tmp/shot.png" --steps 2 --size 64x40

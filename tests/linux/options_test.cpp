@@ -15,6 +15,7 @@ struct GoodCase
     int steps;
     int delay = 10000;
     bool fps = false;
+    Backend backend = Backend::Automatic;
 };
 
 std::string joined(const std::vector<std::string> &args, const char *xscreensaverWindow)
@@ -44,6 +45,7 @@ TEST_P(GoodCommandLine, GivesTheModeAndValues)
     EXPECT_EQ(result.options.steps, c.steps);
     EXPECT_EQ(result.options.delay, c.delay);
     EXPECT_EQ(result.options.fps, c.fps);
+    EXPECT_EQ(result.options.backend, c.backend);
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, GoodCommandLine, testing::Values(
@@ -85,7 +87,15 @@ INSTANTIATE_TEST_SUITE_P(Options, GoodCommandLine, testing::Values(
     GoodCase{ { "--delay", "5", "--delay=7", "--geometry", "9x9", "--geometry", "8x6" }, nullptr, SaverMode::Window,
               8, 6, 0, 4000, 7 },
     GoodCase{ { "--window-id", "5", "--root", "--window-id", "6" }, "0x600001", SaverMode::HostWindow, 1024, 640, 6,
-              4000 }
+              4000 },
+    // A windowing system forced; of --wayland and --x11 the last one wins.
+    GoodCase{ { "--wayland" }, nullptr, SaverMode::Window, 1024, 640, 0, 4000, 10000, false, Backend::Wayland },
+    GoodCase{ { "--fullscreen", "-x11" }, nullptr, SaverMode::FullScreen, 1024, 640, 0, 4000, 10000, false, Backend::X11 },
+    GoodCase{ { "--x11", "--fullscreen", "-wayland" }, "", SaverMode::FullScreen, 1024, 640, 0, 4000, 10000, false,
+              Backend::Wayland },
+    GoodCase{ { "--root", "--x11" }, nullptr, SaverMode::Root, 1024, 640, 0, 4000, 10000, false, Backend::X11 },
+    GoodCase{ { "--wayland", "--x11" }, "0x600001", SaverMode::HostWindow, 1024, 640, 0x600001, 4000, 10000, false,
+              Backend::X11 }
 ));
 
 struct BadCase
@@ -157,7 +167,15 @@ INSTANTIATE_TEST_SUITE_P(Options, BadCommandLine, testing::Values(
     BadCase{ { "--delay", "" }, nullptr, "--delay value: ''" },
     BadCase{ { "--no-fps=0" }, nullptr, "--no-fps" },
     BadCase{ { "--snapshot", "a.png", "-no-fps" }, nullptr, "--no-fps" },
-    BadCase{ { "--nofps" }, nullptr, "--nofps" }
+    BadCase{ { "--nofps" }, nullptr, "--nofps" },
+    // The root window and XScreenSaver's hosts are X11 windows, whichever way they are named.
+    BadCase{ { "--wayland", "--root" }, nullptr, "--wayland does not apply to --root" },
+    BadCase{ { "--root", "--window-id", "5", "--x11", "--wayland" }, nullptr, "--wayland does not apply to --window-id" },
+    BadCase{ { "--wayland" }, "0x600001", "--wayland does not apply to XSCREENSAVER_WINDOW" },
+    BadCase{ { "-root", "-wayland" }, "0x600001", "--wayland does not apply to XSCREENSAVER_WINDOW" },
+    BadCase{ { "--snapshot", "a.png", "--wayland" }, nullptr, "--wayland does not apply to --snapshot" },
+    BadCase{ { "--x11", "--snapshot", "a.png" }, nullptr, "--x11 does not apply to --snapshot" },
+    BadCase{ { "--x11=yes" }, nullptr, "--x11" }
 ));
 
 } // namespace

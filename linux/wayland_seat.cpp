@@ -1,0 +1,135 @@
+#include "wayland_seat.h"
+
+#include <wayland-client.h>
+
+#include <cmath>
+#include <unistd.h>
+
+namespace {
+
+template <typename Proxy>
+void releaseInput(Proxy *&proxy, void (*release)(Proxy *), void (*destroy)(Proxy *))
+{
+    if (!proxy)
+        return;
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy *>(proxy)) >= 3)
+        release(proxy);
+    else
+        destroy(proxy);
+    proxy = nullptr;
+}
+
+WaylandSeat *seatOf(void *data)
+{
+    return static_cast<WaylandSeat *>(data);
+}
+
+} // namespace
+
+const wl_seat_listener WaylandSeat::seatListener = {
+    [](void *data, wl_seat *, uint32_t capabilities) { seatOf(data)->capabilitiesChanged(capabilities); },
+    [](void *, wl_seat *, const char *) {},
+};
+
+const wl_pointer_listener WaylandSeat::pointerListener = {
+    [](void *data, wl_pointer *pointer, uint32_t serial, wl_surface *surface, wl_fixed_t x, wl_fixed_t y) {
+        // No cursor surface: the pointer is hidden while it is over the saver.
+        wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
+        seatOf(data)->pointerAt(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    },
+    [](void *, wl_pointer *, uint32_t, wl_surface *) {},
+    [](void *data, wl_pointer *, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+        WaylandSeat *seat = seatOf(data);
+        seat->pointerAt(seat->firstEntered, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    },
+    [](void *data, wl_pointer *, uint32_t, uint32_t, uint32_t, uint32_t state) {
+        if (state == WL_POINTER_BUTTON_STATE_PRESSED)
+            seatOf(data)->ended = true;
+    },
+    // A wheel turn is a button press on X11, and ends the saver there too.
+    [](void *data, wl_pointer *, uint32_t, uint32_t, wl_fixed_t) { seatOf(data)->ended = true; },
+    [](void *, wl_pointer *) {},
+    [](void *, wl_pointer *, uint32_t) {},
+    [](void *, wl_pointer *, uint32_t, uint32_t) {},
+    [](void *, wl_pointer *, uint32_t, int32_t) {},
+    [](void *, wl_pointer *, uint32_t, int32_t) {},
+};
+
+const wl_keyboard_listener WaylandSeat::keyboardListener = {
+    // The keymap's descriptor is ours to close; the saver needs no keymap.
+    [](void *, wl_keyboard *, uint32_t, int32_t fd, uint32_t) { close(fd); },
+    // Keys already held when the focus arrives are not new input.
+    [](void *, wl_keyboard *, uint32_t, wl_surface *, wl_array *) {},
+    [](void *, wl_keyboard *, uint32_t, wl_surface *) {},
+    [](void *data, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t state) {
+        if (state == WL_KEYBOARD_KEY_STATE_PRESSED)
+            seatOf(data)->ended = true;
+    },
+    [](void *, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {},
+    [](void *, wl_keyboard *, int32_t, int32_t) {},
+};
+
+const wl_touch_listener WaylandSeat::touchListener = {
+    [](void *data, wl_touch *, uint32_t, uint32_t, wl_surface *, int32_t, wl_fixed_t, wl_fixed_t) {
+        seatOf(data)->ended = true;
+    },
+    [](void *, wl_touch *, uint32_t, uint32_t, int32_t) {},
+    [](void *, wl_touch *, uint32_t, int32_t, wl_fixed_t, wl_fixed_t) {},
+    [](void *, wl_touch *) {},
+    [](void *, wl_touch *) {},
+    [](void *, wl_touch *, int32_t, wl_fixed_t, wl_fixed_t) {},
+    [](void *, wl_touch *, int32_t, wl_fixed_t) {},
+};
+
+WaylandSeat::WaylandSeat(wl_seat *seat, uint32_t name) : seat(seat), registryName(name)
+{
+    wl_seat_add_listener(seat, &seatListener, this);
+}
+
+WaylandSeat::~WaylandSeat()
+{
+    capabilitiesChanged(0);
+    if (wl_seat_get_version(seat) >= 5)
+        wl_seat_release(seat);
+    else
+        wl_seat_destroy(seat);
+}
+
+void WaylandSeat::capabilitiesChanged(uint32_t capabilities)
+{
+    const bool hasPointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
+    const bool hasKeyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
+    const bool hasTouch = capabilities & WL_SEAT_CAPABILITY_TOUCH;
+    if (hasPointer && !pointer) {
+        pointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(pointer, &pointerListener, this);
+    } else if (!hasPointer) {
+        releaseInput(pointer, wl_pointer_release, wl_pointer_destroy);
+    }
+    if (hasKeyboard && !keyboard) {
+        keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(keyboard, &keyboardListener, this);
+    } else if (!hasKeyboard) {
+        releaseInput(keyboard, wl_keyboard_release, wl_keyboard_destroy);
+    }
+    if (hasTouch && !touch) {
+        touch = wl_seat_get_touch(seat);
+        wl_touch_add_listener(touch, &touchListener, this);
+    } else if (!hasTouch) {
+        releaseInput(touch, wl_touch_release, wl_touch_destroy);
+    }
+}
+
+// Positions are the surface's own; on another of the saver's surfaces the pointer has travelled
+// across an output's edge, which takes more than the slack.
+void WaylandSeat::pointerAt(wl_surface *surface, double x, double y)
+{
+    if (!firstEntered) {
+        firstEntered = surface;
+        startX = x;
+        startY = y;
+        return;
+    }
+    if (surface != firstEntered || std::fabs(x - startX) + std::fabs(y - startY) > PointerSlack)
+        ended = true;
+}

@@ -1,0 +1,710 @@
+// A Wayland compositor just big enough to show what the saver does with what real compositors
+// here cannot give on demand: pointer travel, buttons, touch, an output unplugged, a surface
+// that is not shown, a compositor without xdg-shell or one that goes away. It runs the saver as
+// its only client, plays one scenario to it and says whether the saver did what it must; and it
+// reads back a picture the saver gives it, to compare with the offscreen snapshot.
+//   wayland_fixture_compositor SCENARIO ORRERY [ARGS...]
+// Exit status 0 when it did, 1 with the reasons when it did not.
+#include "png_file.h"
+#include "xdg-shell-server-protocol.h"
+
+#include <wayland-server.h>
+
+#include <linux/input-event-codes.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Converts to any request handler that does nothing.
+constexpr auto ignore = [](auto...) {};
+
+void destroyResource(wl_client *, wl_resource *resource)
+{
+    wl_resource_destroy(resource);
+}
+
+struct OutputSize
+{
+    int width;
+    int height;
+};
+
+// The outputs' sizes, small so that the software renderer keeps up on a loaded machine.
+constexpr OutputSize OutputSizes[] = { { 320, 200 }, { 240, 160 } };
+constexpr int CommitsToWait = 6;  // frames that show the saver kept running after a step
+
+// Each scenario, the outputs it starts with and the steps it plays; the saver must end (or, for
+// the last two, fail) after the last step and not before.
+struct Scenario
+{
+    const char *name;
+    int outputs;
+    int steps;
+};
+
+constexpr Scenario Scenarios[] = {
+    { "pointer", 1, 2 },               // 4 pixels of travel, then a fifth
+    { "pointer-other-output", 2, 2 },  // into one output's surface, then into the other's
+    { "button", 1, 1 },
+    { "wheel", 1, 1 },
+    { "touch", 1, 1 },
+    { "close", 1, 1 },                 // the compositor closes the toplevel
+    { "output-removed", 2, 2 },        // the second output goes; the first goes on; a key
+    { "output-added", 1, 2 },          // a second output comes and gets its picture; a key
+    { "hidden", 2, 1 },                // no frame is asked for on the second output; a key
+    { "gone", 1, 1 },                  // the compositor drops the connection: exit 1
+    { "no-xdg-shell", 0, 0 },          // only wl_compositor: exit 1
+    { "picture", 1, 1 },               // a frame asked for late; the next picture is the snapshot
+};
+
+// The saver's frame period in the picture scenario (its --delay): long enough that the commit
+// times tell which frame of the clock each picture is, however late a loaded machine draws.
+constexpr double PicturePeriodSeconds = 1.0;
+
+class Fixture;
+
+struct Surface
+{
+    Surface(Fixture *fixture, wl_resource *resource) : fixture(fixture), resource(resource) {}
+
+    Fixture *fixture;
+    wl_resource *resource;
+    wl_resource *toplevel = nullptr;
+    wl_resource *shellSurface = nullptr;
+    int output = -1;  // index into the outputs; -1 when not full screen
+    wl_resource *pendingBuffer = nullptr;
+    std::vector<wl_resource *> pendingFrames;
+    int buffers = 0;  // commits that brought a buffer
+    bool configured = false;
+    bool gone = false;
+    std::vector<std::string> sizes;  // of the buffers committed, "WxH"
+    std::vector<std::uint8_t> secondPicture;  // RGB rows, top first
+    std::vector<std::chrono::steady_clock::time_point> commitTimes;  // of the first two buffers
+};
+
+// The buffer's pixels as RGB rows, top first; empty unless it is XRGB8888 or ARGB8888, whose
+// pixels are 32-bit words 0xAARRGGBB in the machine's byte order.
+std::vector<std::uint8_t> rgbOf(wl_shm_buffer *buffer)
+{
+    std::vector<std::uint8_t> rgb;
+    const uint32_t format = wl_shm_buffer_get_format(buffer);
+    if (format != WL_SHM_FORMAT_XRGB8888 && format != WL_SHM_FORMAT_ARGB8888)
+        return rgb;
+    const int width = wl_shm_buffer_get_width(buffer);
+    const int height = wl_shm_buffer_get_height(buffer);
+    const int stride = wl_shm_buffer_get_stride(buffer);
+    wl_shm_buffer_begin_access(buffer);
+    const auto *data = static_cast<const std::uint8_t *>(wl_shm_buffer_get_data(buffer));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t word;
+            std::memcpy(&word, data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
+            rgb.push_back((word >> 16) & 0xff);
+            rgb.push_back((word >> 8) & 0xff);
+            rgb.push_back(word & 0xff);
+        }
+    }
+    wl_shm_buffer_end_access(buffer);
+    return rgb;
+}
+
+struct Output
+{
+    Output(Fixture *fixture, int index) : fixture(fixture), index(index) {}
+
+    Fixture *fixture;
+    int index;
+    wl_global *global = nullptr;
+    std::vector<wl_resource *> resources;
+};
+
+class Fixture
+{
+public:
+    explicit Fixture(const Scenario &scenario) : scenario(scenario.name), steps(scenario.steps), startOutputs(scenario.outputs) {}
+    int run(char **command);
+
+    void bufferCommitted(Surface &surface);
+    void addOutput(int index);
+    int outputOf(wl_resource *outputResource) const;
+
+    std::string scenario;
+    int steps;
+    int startOutputs;
+    wl_display *display = nullptr;
+    std::vector<Surface *> surfaces;  // every surface ever made; freed at the end
+    std::vector<Output *> outputs;
+    std::vector<wl_resource *> pointers, keyboards, touches;
+    bool cursorHidden = false;
+    bool removedOutputKeptItsSurface = false;
+    uint32_t enterSerial = 0;
+    int phase = 0;  // how far the scenario has gone
+    int commitsAtPhase = 0;
+    std::vector<std::string> faults;
+
+private:
+    void step(Surface &surface);
+    Surface *onOutput(int index) const;
+    void enterPointer(Surface &surface, double x, double y);
+    void movePointer(double x, double y);
+    void pressKey(Surface &surface);
+    void checkVerdict(int status, const std::string &stderrText);
+    void checkPicture(char *orrery, const std::string &runtime);
+
+    pid_t child = -1;
+    bool childDone = false;
+    int childStatus = 0;
+};
+
+// --- wl_compositor, wl_surface, wl_region -------------------------------------------------------
+
+const struct wl_region_interface regionImplementation = { destroyResource, ignore, ignore };
+
+const struct wl_surface_interface surfaceImplementation = {
+    destroyResource,
+    [](wl_client *, wl_resource *resource, wl_resource *buffer, int32_t, int32_t) {
+        static_cast<Surface *>(wl_resource_get_user_data(resource))->pendingBuffer = buffer;
+    },
+    ignore,
+    [](wl_client *client, wl_resource *resource, uint32_t id) {
+        wl_resource *callback = wl_resource_create(client, &wl_callback_interface, 1, id);
+        static_cast<Surface *>(wl_resource_get_user_data(resource))->pendingFrames.push_back(callback);
+    },
+    ignore,
+    ignore,
+    [](wl_client *, wl_resource *resource) {
+        auto *surface = static_cast<Surface *>(wl_resource_get_user_data(resource));
+        if (surface->toplevel && !surface->configured) {
+            // As sway does: the first configure leaves the size to the client.
+            wl_array states;
+            wl_array_init(&states);
+            if (surface->output >= 0)
+                *static_cast<uint32_t *>(wl_array_add(&states, sizeof(uint32_t))) = XDG_TOPLEVEL_STATE_FULLSCREEN;
+            xdg_toplevel_send_configure(surface->toplevel, 0, 0, &states);
+            wl_array_release(&states);
+            xdg_surface_send_configure(surface->shellSurface, wl_display_next_serial(surface->fixture->display));
+            surface->configured = true;
+        }
+        if (surface->pendingBuffer) {
+            wl_shm_buffer *shm = wl_shm_buffer_get(surface->pendingBuffer);
+            if (shm) {
+                surface->sizes.push_back(std::to_string(wl_shm_buffer_get_width(shm)) + "x"
+                                         + std::to_string(wl_shm_buffer_get_height(shm)));
+                if (surface->buffers == 1)
+                    surface->secondPicture = rgbOf(shm);
+            }
+            if (surface->commitTimes.size() < 2)
+                surface->commitTimes.push_back(std::chrono::steady_clock::now());
+            wl_buffer_send_release(surface->pendingBuffer);
+            surface->pendingBuffer = nullptr;
+            ++surface->buffers;
+            surface->fixture->bufferCommitted(*surface);
+        }
+    },
+    ignore,
+    ignore,
+    ignore,
+    ignore,
+};
+
+const struct wl_compositor_interface compositorImplementation = {
+    [](wl_client *client, wl_resource *resource, uint32_t id) {
+        auto *fixture = static_cast<Fixture *>(wl_resource_get_user_data(resource));
+        auto *surface = new Surface(fixture, wl_resource_create(client, &wl_surface_interface,
+                                                                 wl_resource_get_version(resource), id));
+        fixture->surfaces.push_back(surface);
+        wl_resource_set_implementation(surface->resource, &surfaceImplementation, surface,
+                                       [](wl_resource *r) { static_cast<Surface *>(wl_resource_get_user_data(r))->gone = true; });
+    },
+    [](wl_client *client, wl_resource *resource, uint32_t id) {
+        wl_resource *region = wl_resource_create(client, &wl_region_interface, wl_resource_get_version(resource), id);
+        wl_resource_set_implementation(region, &regionImplementation, nullptr, nullptr);
+    },
+};
+
+// --- xdg_wm_base, xdg_surface, xdg_toplevel -----------------------------------------------------
+
+const struct xdg_toplevel_interface toplevelImplementation = {
+    destroyResource, ignore, ignore, ignore, ignore, ignore, ignore, ignore, ignore, ignore, ignore,
+    [](wl_client *, wl_resource *resource, wl_resource *output) {
+        auto *surface = static_cast<Surface *>(wl_resource_get_user_data(resource));
+        surface->output = output ? surface->fixture->outputOf(output) : -1;
+    },
+    ignore, ignore,
+};
+
+const struct xdg_surface_interface shellSurfaceImplementation = {
+    destroyResource,
+    [](wl_client *client, wl_resource *resource, uint32_t id) {
+        auto *surface = static_cast<Surface *>(wl_resource_get_user_data(resource));
+        surface->toplevel = wl_resource_create(client, &xdg_toplevel_interface, wl_resource_get_version(resource), id);
+        wl_resource_set_implementation(surface->toplevel, &toplevelImplementation, surface, nullptr);
+    },
+    ignore, ignore, ignore,
+};
+
+const struct xdg_wm_base_interface wmBaseImplementation = {
+    destroyResource,
+    ignore,
+    [](wl_client *client, wl_resource *resource, uint32_t id, wl_resource *surfaceResource) {
+        auto *surface = static_cast<Surface *>(wl_resource_get_user_data(surfaceResource));
+        surface->shellSurface = wl_resource_create(client, &xdg_surface_interface, wl_resource_get_version(resource), id);
+        wl_resource_set_implementation(surface->shellSurface, &shellSurfaceImplementation, surface, nullptr);
+    },
+    ignore,
+};
+
+// --- wl_seat, wl_output ---------------------------------------------------------------------------
+
+const struct wl_pointer_interface pointerImplementation = {
+    [](wl_client *, wl_resource *resource, uint32_t serial, wl_resource *cursor, int32_t, int32_t) {
+        auto *fixture = static_cast<Fixture *>(wl_resource_get_user_data(resource));
+        fixture->cursorHidden = !cursor && serial == fixture->enterSerial;
+    },
+    destroyResource,
+};
+const struct wl_keyboard_interface keyboardImplementation = { destroyResource };
+const struct wl_touch_interface touchImplementation = { destroyResource };
+
+template <typename Interface>
+void makeInput(wl_client *client, wl_resource *seat, uint32_t id, const wl_interface *interface,
+               const Interface *implementation, std::vector<wl_resource *> &into)
+{
+    auto *fixture = static_cast<Fixture *>(wl_resource_get_user_data(seat));
+    wl_resource *input = wl_resource_create(client, interface, wl_resource_get_version(seat), id);
+    wl_resource_set_implementation(input, implementation, fixture, nullptr);
+    into.push_back(input);
+}
+
+const struct wl_seat_interface seatImplementation = {
+    [](wl_client *client, wl_resource *seat, uint32_t id) {
+        auto *fixture = static_cast<Fixture *>(wl_resource_get_user_data(seat));
+        makeInput(client, seat, id, &wl_pointer_interface, &pointerImplementation, fixture->pointers);
+    },
+    [](wl_client *client, wl_resource *seat, uint32_t id) {
+        auto *fixture = static_cast<Fixture *>(wl_resource_get_user_data(seat));
+        makeInput(client, seat, id, &wl_keyboard_interface, &keyboardImplementation, fixture->keyboards);
+    },
+    [](wl_client *client, wl_resource *seat, uint32_t id) {
+        auto *fixture = static_cast<Fixture *>(wl_resource_get_user_data(seat));
+        makeInput(client, seat, id, &wl_touch_interface, &touchImplementation, fixture->touches);
+    },
+    destroyResource,
+};
+
+const struct wl_output_interface outputImplementation = { destroyResource };
+
+void bindOutput(wl_client *client, void *data, uint32_t version, uint32_t id)
+{
+    auto *output = static_cast<Output *>(data);
+    wl_resource *resource = wl_resource_create(client, &wl_output_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &outputImplementation, output, nullptr);
+    output->resources.push_back(resource);
+    const OutputSize size = OutputSizes[output->index];
+    wl_output_send_geometry(resource, 0, 0, 0, 0, WL_OUTPUT_SUBPIXEL_UNKNOWN, "fixture", "fixture",
+                            WL_OUTPUT_TRANSFORM_NORMAL);
+    wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT, size.width, size.height, 60000);
+    if (version >= 2)
+        wl_output_send_done(resource);
+}
+
+// --- the scenarios --------------------------------------------------------------------------------
+
+void Fixture::addOutput(int index)
+{
+    auto *output = new Output(this, index);
+    output->global = wl_global_create(display, &wl_output_interface, 3, output, bindOutput);
+    outputs.push_back(output);
+}
+
+int Fixture::outputOf(wl_resource *outputResource) const
+{
+    for (const Output *output : outputs) {
+        for (wl_resource *resource : output->resources) {
+            if (resource == outputResource)
+                return output->index;
+        }
+    }
+    return -1;
+}
+
+Surface *Fixture::onOutput(int index) const
+{
+    for (Surface *surface : surfaces) {
+        if (!surface->gone && surface->output == index && surface->buffers > 0)
+            return surface;
+    }
+    return nullptr;
+}
+
+void Fixture::enterPointer(Surface &surface, double x, double y)
+{
+    enterSerial = wl_display_next_serial(display);
+    for (wl_resource *pointer : pointers) {
+        wl_pointer_send_enter(pointer, enterSerial, surface.resource, wl_fixed_from_double(x), wl_fixed_from_double(y));
+        wl_pointer_send_frame(pointer);
+    }
+}
+
+void Fixture::movePointer(double x, double y)
+{
+    for (wl_resource *pointer : pointers) {
+        wl_pointer_send_motion(pointer, 0, wl_fixed_from_double(x), wl_fixed_from_double(y));
+        wl_pointer_send_frame(pointer);
+    }
+}
+
+void sendFrames(Surface &surface)
+{
+    for (wl_resource *callback : surface.pendingFrames) {
+        wl_callback_send_done(callback, 0);
+        wl_resource_destroy(callback);
+    }
+    surface.pendingFrames.clear();
+}
+
+void Fixture::bufferCommitted(Surface &surface)
+{
+    // Frames are asked for at once, except of the surface the scenario hides, and in the picture
+    // scenario the second, which is asked for a period and a half late: the clock's second frame
+    // then goes undrawn, and the next picture must still be its third.
+    if (scenario == "picture" && surface.buffers == 1) {
+        wl_event_source *late = wl_event_loop_add_timer(wl_display_get_event_loop(display), [](void *data) {
+            sendFrames(*static_cast<Surface *>(data));
+            return 0;
+        }, &surface);
+        wl_event_source_timer_update(late, static_cast<int>(1500 * PicturePeriodSeconds));
+    } else if (!(scenario == "hidden" && surface.output == 1)) {
+        sendFrames(surface);
+    }
+    step(surface);
+}
+
+// One scenario's moves, each once the saver has drawn enough to show the last one took.
+void Fixture::step(Surface &surface)
+{
+    Surface *first = onOutput(0);
+    if (!first || &surface != first)
+        return;
+    auto waited = [&] { return first->buffers >= commitsAtPhase + CommitsToWait; };
+    auto next = [&] {
+        ++phase;
+        commitsAtPhase = first->buffers;
+    };
+    const uint32_t serial = wl_display_next_serial(display);
+    if (scenario == "pointer") {
+        // 4 pixels of travel (Manhattan) are tolerated, 5 are not.
+        if (phase == 0) {
+            enterPointer(*first, 100, 100);
+            movePointer(102, 102);
+            next();
+        } else if (phase == 1 && waited()) {
+            movePointer(103, 102);
+            next();
+        }
+    } else if (scenario == "pointer-other-output") {
+        Surface *second = onOutput(1);
+        // The same place in each surface's own coordinates: only the surface tells that the
+        // pointer crossed an edge between outputs.
+        if (phase == 0 && second) {
+            enterPointer(*first, 100, 100);
+            next();
+        } else if (phase == 1 && waited()) {
+            for (wl_resource *pointer : pointers)
+                wl_pointer_send_leave(pointer, serial, first->resource);
+            enterPointer(*second, 100, 100);
+            next();
+        }
+    } else if (scenario == "button" || scenario == "wheel") {
+        if (phase == 0) {
+            enterPointer(*first, 10, 10);
+            for (wl_resource *pointer : pointers) {
+                if (scenario == "button")
+                    wl_pointer_send_button(pointer, serial, 0, BTN_LEFT, WL_POINTER_BUTTON_STATE_PRESSED);
+                else
+                    wl_pointer_send_axis(pointer, 0, WL_POINTER_AXIS_VERTICAL_SCROLL, wl_fixed_from_int(10));
+                wl_pointer_send_frame(pointer);
+            }
+            next();
+        }
+    } else if (scenario == "touch") {
+        if (phase == 0) {
+            for (wl_resource *touch : touches) {
+                wl_touch_send_down(touch, serial, 0, first->resource, 0, wl_fixed_from_int(5), wl_fixed_from_int(5));
+                wl_touch_send_frame(touch);
+            }
+            next();
+        }
+    } else if (scenario == "close" || scenario == "picture") {
+        if (phase == 0 && (scenario == "close" || first->buffers == 2)) {
+            xdg_toplevel_send_close(first->toplevel);
+            next();
+        }
+    } else if (scenario == "gone") {
+        if (phase == 0) {
+            next();
+            // Not from within the client's own request.
+            wl_event_loop_add_idle(wl_display_get_event_loop(display), [](void *client) {
+                wl_client_destroy(static_cast<wl_client *>(client));
+            }, wl_resource_get_client(first->resource));
+        }
+    } else if (scenario == "output-removed") {
+        if (phase == 0 && onOutput(1)) {
+            wl_global_remove(outputs[1]->global);
+            next();
+        } else if (phase == 1 && waited()) {
+            for (const Surface *other : surfaces)
+                removedOutputKeptItsSurface = removedOutputKeptItsSurface || (other->output == 1 && !other->gone);
+            pressKey(*first);
+            next();
+        }
+    } else if (scenario == "output-added") {
+        if (phase == 0) {
+            addOutput(1);
+            next();
+        } else if (phase == 1 && onOutput(1) && waited()) {
+            pressKey(*first);
+            next();
+        }
+    } else if (scenario == "hidden") {
+        if (phase == 0 && waited()) {
+            pressKey(*first);
+            next();
+        }
+    }
+}
+
+void Fixture::pressKey(Surface &surface)
+{
+    wl_array keys;
+    wl_array_init(&keys);
+    for (wl_resource *keyboard : keyboards) {
+        wl_keyboard_send_enter(keyboard, wl_display_next_serial(display), surface.resource, &keys);
+        wl_keyboard_send_key(keyboard, wl_display_next_serial(display), 0, KEY_A, WL_KEYBOARD_KEY_STATE_PRESSED);
+    }
+    wl_array_release(&keys);
+}
+
+void Fixture::checkVerdict(int status, const std::string &stderrText)
+{
+    const bool exited = WIFEXITED(status);
+    const int code = exited ? WEXITSTATUS(status) : -1;
+    auto expectExit = [&](int wanted) {
+        if (code != wanted)
+            faults.push_back("the saver ended with " + (exited ? "exit status " + std::to_string(code) : std::string("a signal"))
+                             + ", expected " + std::to_string(wanted));
+    };
+    auto expectLine = [&](const char *part) {
+        const bool oneLine = !stderrText.empty() && stderrText.find('\n') == stderrText.size() - 1;
+        if (!oneLine || stderrText.find(part) == std::string::npos)
+            faults.push_back(std::string("stderr is not one line with '") + part + "': " + stderrText);
+    };
+    if (scenario == "no-xdg-shell") {
+        expectExit(1);
+        expectLine("xdg_wm_base");
+        return;
+    }
+    if (scenario == "gone") {
+        expectExit(1);
+        expectLine("Wayland");
+        return;
+    }
+    expectExit(0);
+    if (!stderrText.empty())
+        faults.push_back("stderr: " + stderrText);
+    // Each full-screen surface's pictures have its output's size.
+    for (const Surface *surface : surfaces) {
+        if (surface->output < 0)
+            continue;
+        const OutputSize size = OutputSizes[surface->output];
+        const std::string wanted = std::to_string(size.width) + "x" + std::to_string(size.height);
+        for (const std::string &got : surface->sizes) {
+            if (got != wanted) {
+                faults.push_back("a " + got + " picture on output " + std::to_string(surface->output) + " of " + wanted);
+                break;
+            }
+        }
+    }
+    if (phase != steps)
+        faults.push_back("the saver ended after step " + std::to_string(phase) + " of the scenario's "
+                         + std::to_string(steps));
+    if (scenario.rfind("pointer", 0) == 0 && !cursorHidden)
+        faults.push_back("the saver did not hide the pointer on enter");
+    if (removedOutputKeptItsSurface)
+        faults.push_back("the surface on the removed output stayed");
+    if (scenario == "hidden") {
+        for (const Surface *surface : surfaces) {
+            if (surface->output == 1 && surface->buffers != 1)
+                faults.push_back("the surface the compositor did not show drew " + std::to_string(surface->buffers)
+                                 + " frames, not 1");
+        }
+    }
+}
+
+// A frame is drawn after two steps of the world for each tick of the frame clock so far, exactly
+// as the offscreen snapshot of those steps is. (The first frame is black: the world fades in.)
+void Fixture::checkPicture(char *orrery, const std::string &runtime)
+{
+    const Surface *first = surfaces.empty() ? nullptr : surfaces.front();
+    if (!first || first->commitTimes.size() < 2) {
+        faults.push_back("fewer than two pictures");
+        return;
+    }
+    const std::chrono::duration<double> gap = first->commitTimes[1] - first->commitTimes[0];
+    const long frame = std::lround(gap.count() / PicturePeriodSeconds) + 1;
+    if (frame < 3)
+        faults.push_back("the frame asked for late was drawn as frame " + std::to_string(frame));
+    const std::string steps = std::to_string(2 * frame);
+    const OutputSize size = OutputSizes[0];
+    const std::string snapshot = runtime + "/snapshot.png";
+    const std::string sizeText = std::to_string(size.width) + "x" + std::to_string(size.height);
+    pid_t maker = fork();
+    if (maker == 0) {
+        execl(orrery, orrery, "--snapshot", snapshot.c_str(), "--steps", steps.c_str(), "--size", sizeText.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(maker, &status, 0);
+    PngFile reference(snapshot);
+    unlink(snapshot.c_str());
+    if (!reference.ok || first->secondPicture.size() != reference.rgb.size()) {
+        faults.push_back("no snapshot, or no " + sizeText + " XRGB8888 picture to compare it with");
+        return;
+    }
+    long differing = 0, white = 0;
+    for (size_t i = 0; i < reference.rgb.size(); i += 3) {
+        differing += std::memcmp(&reference.rgb[i], &first->secondPicture[i], 3) != 0;
+        white += first->secondPicture[i] == 255 && first->secondPicture[i + 1] == 255 && first->secondPicture[i + 2] == 255;
+    }
+    if (differing != 0 || white == 0)
+        faults.push_back("frame " + std::to_string(frame) + " differs from the snapshot of " + steps + " steps in "
+                         + std::to_string(differing) + " pixels (" + std::to_string(white) + " white)");
+}
+
+int Fixture::run(char **command)
+{
+    char runtimeTemplate[] = "/tmp/orrery-wayland-fixture-XXXXXX";
+    const char *runtime = mkdtemp(runtimeTemplate);
+    if (!runtime) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
+    display = wl_display_create();
+    const char *socket = wl_display_add_socket_auto(display);
+    if (!socket) {
+        std::fprintf(stderr, "cannot make a Wayland socket in %s\n", runtime);
+        return 1;
+    }
+    wl_global_create(display, &wl_compositor_interface, 4, this, [](wl_client *client, void *data, uint32_t version, uint32_t id) {
+        wl_resource *resource = wl_resource_create(client, &wl_compositor_interface, static_cast<int>(version), id);
+        wl_resource_set_implementation(resource, &compositorImplementation, data, nullptr);
+    });
+    if (scenario != "no-xdg-shell") {
+        wl_display_init_shm(display);
+        wl_global_create(display, &xdg_wm_base_interface, 1, this, [](wl_client *client, void *data, uint32_t version, uint32_t id) {
+            wl_resource *resource = wl_resource_create(client, &xdg_wm_base_interface, static_cast<int>(version), id);
+            wl_resource_set_implementation(resource, &wmBaseImplementation, data, nullptr);
+        });
+        wl_global_create(display, &wl_seat_interface, 5, this, [](wl_client *client, void *data, uint32_t version, uint32_t id) {
+            wl_resource *resource = wl_resource_create(client, &wl_seat_interface, static_cast<int>(version), id);
+            wl_resource_set_implementation(resource, &seatImplementation, data, nullptr);
+            wl_seat_send_capabilities(resource, WL_SEAT_CAPABILITY_POINTER | WL_SEAT_CAPABILITY_KEYBOARD
+                                                    | WL_SEAT_CAPABILITY_TOUCH);
+        });
+        for (int i = 0; i < startOutputs; ++i)
+            addOutput(i);
+    }
+
+    const std::string errors = std::string(runtime) + "/stderr";
+    wl_event_loop *loop = wl_display_get_event_loop(display);
+    wl_event_source *childExit = wl_event_loop_add_signal(loop, SIGCHLD, [](int, void *data) {
+        auto *self = static_cast<Fixture *>(data);
+        if (waitpid(self->child, &self->childStatus, WNOHANG) == self->child)
+            self->childDone = true;
+        return 0;
+    }, this);
+    child = fork();
+    if (child == 0) {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGCHLD);
+        sigprocmask(SIG_UNBLOCK, &blocked, nullptr);  // the event loop blocked it for its signalfd
+        setenv("WAYLAND_DISPLAY", socket, 1);
+        if (!freopen(errors.c_str(), "w", stderr))
+            _exit(127);
+        execv(command[0], command);
+        _exit(127);
+    }
+    // A saver that does not end gets a generous minute, then the scenario has failed.
+    bool timedOut = false;
+    struct Deadline { Fixture *self; bool *timedOut; } deadline = { this, &timedOut };
+    wl_event_source *timer = wl_event_loop_add_timer(loop, [](void *data) {
+        auto *d = static_cast<Deadline *>(data);
+        *d->timedOut = true;
+        kill(d->self->child, SIGKILL);
+        return 0;
+    }, &deadline);
+    wl_event_source_timer_update(timer, 60000);
+    while (!childDone) {
+        wl_display_flush_clients(display);
+        wl_event_loop_dispatch(loop, -1);
+    }
+    wl_event_source_remove(timer);
+    wl_event_source_remove(childExit);
+
+    std::ifstream in(errors);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (timedOut)
+        faults.push_back("the saver did not end within a minute (scenario step " + std::to_string(phase) + ")");
+    else
+        checkVerdict(childStatus, text.str());
+    unlink(errors.c_str());
+    if (scenario == "picture")
+        checkPicture(command[0], runtime);
+    wl_display_destroy_clients(display);
+    wl_display_destroy(display);
+    rmdir(runtime);
+    for (Surface *surface : surfaces)
+        delete surface;
+    for (Output *output : outputs)
+        delete output;
+
+    for (const std::string &fault : faults)
+        std::printf("FAIL: %s: %s\n", scenario.c_str(), fault.c_str());
+    if (faults.empty())
+        std::printf("%s: passed\n", scenario.c_str());
+    return faults.empty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s SCENARIO ORRERY [ARGS...]\n", argv[0]);
+        return 2;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    for (const Scenario &scenario : Scenarios) {
+        if (scenario.name == std::string(argv[1])) {
+            Fixture fixture(scenario);
+            return fixture.run(argv + 2);
+        }
+    }
+    std::fprintf(stderr, "%s: no scenario '%s'\n", argv[0], argv[1]);
+    return 2;
+}
