@@ -35,8 +35,10 @@
 # sway refuses to run as root: under root everything runs as nobody, in a folder of its own from
 # mktemp -d (wayland_dir, the compositor's XDG_RUNTIME_DIR), so no name in /tmp is fixed.
 # WAYLAND_DISPLAY and SWAYSOCK are exported as full paths; wayland_pid is the compositor's PID.
+# await (scripts/lib/await.sh) comes with it.
 
 private_wayland_here=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
+source "$private_wayland_here/await.sh"
 wayland_dir=""
 wayland_kind=""
 wayland_pid=""
@@ -58,16 +60,6 @@ wayland_run() {
 
 wayland_msg() { wayland_run swaymsg "$@"; }
 
-# private_wayland_await SECONDS COMMAND...: polls COMMAND every 0.05 s until it succeeds; fails
-# when the time is up or the compositor has ended.
-private_wayland_await() {
-    local deadline=$((${EPOCHREALTIME//[.,]/} + $1 * 1000000)); shift
-    until "$@"; do
-        kill -0 "$wayland_pid" 2>/dev/null || return 1
-        [[ ${EPOCHREALTIME//[.,]/} -lt $deadline ]] || return 1
-        sleep 0.05
-    done
-}
 
 # private_wayland_ready SOCKET-NAME COUNT: the compositor's sockets are there and it shows COUNT
 # active outputs.
@@ -91,7 +83,7 @@ private_wayland_launch() {
         >"$config.log" 2>&1 </dev/null &
     wayland_pid=$!
     wayland_pids+=("$wayland_pid")
-    if ! private_wayland_await 60 private_wayland_ready "$socket" "$count"; then
+    if ! await 60 private_wayland_ready "$socket" "$count"; then
         echo "sway did not come up with $count outputs in 60 s; it printed: $(cat "$config.log")" >&2
         return 1
     fi
@@ -139,7 +131,7 @@ wayland_start_weston() {
     wayland_pids+=("$wayland_pid")
     export WAYLAND_DISPLAY=$wayland_dir/wayland-1
     unset SWAYSOCK
-    if ! private_wayland_await 60 eval '[[ -S $WAYLAND_DISPLAY ]] && wayland_run weston-info >/dev/null 2>&1'; then
+    if ! await 60 eval '[[ -S $WAYLAND_DISPLAY ]] && wayland_run weston-info >/dev/null 2>&1'; then
         echo "weston did not come up in 60 s; it printed: $(cat "$wayland_dir/weston.log")" >&2
         return 1
     fi
@@ -160,7 +152,7 @@ wayland_exec() {
         private_wayland_as_user
         "${private_wayland_user[@]}" sh -c "$command" </dev/null >/dev/null 2>&1 &
     fi
-    private_wayland_await 20 test -s "$wayland_dir/$name.pid" || {
+    await 20 test -s "$wayland_dir/$name.pid" || {
         echo "$name did not start in 20 s" >&2
         return 1
     }
@@ -208,7 +200,7 @@ private_wayland_seat_has() {
 wayland_keyboard() {
     local keyboard
     wayland_spawn keyboard wtype -s 86400000
-    private_wayland_await 20 private_wayland_seat_has 2 || {
+    await 20 private_wayland_seat_has 2 || {
         echo "the seat has no keyboard: $(wayland_msg -t get_seats)" >&2
         return 1
     }

@@ -20,15 +20,6 @@ source "$here/../../scripts/lib/private-wayland.sh"
 trap wayland_stop EXIT
 fail() { echo "FAIL ($scenario): $*" >&2; exit 1; }
 
-# await SECONDS COMMAND...: polls COMMAND every 0.1 s until it succeeds or the time is up.
-await() {
-    local deadline=$((${EPOCHREALTIME//[.,]/} + $1 * 1000000)); shift
-    until "$@"; do
-        [[ ${EPOCHREALTIME//[.,]/} -lt $deadline ]] || return 1
-        sleep 0.1
-    done
-}
-
 saver_said() { cat "$wayland_dir"/saver.err "$wayland_dir"/saver.out 2>/dev/null; }
 
 # session SIZE... -- SAVER-ARGUMENTS...: a fresh sway with those outputs and a pointer at the
