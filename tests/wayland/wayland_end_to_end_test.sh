@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The saver under real Wayland compositors, started as swayidle starts it (the compositor's child):
 #   wayland_end_to_end_test.sh SCENARIO SAVER VIRTUAL_POINTER
-# SCENARIO is picture, fps, hotplug, weston, or one of the ways to end it in the table below.
+# SCENARIO is picture, cursor, fps, hotplug, weston, or one of the ways to end it in the table below.
 # sway runs on its headless backend with Xwayland disabled (scripts/lib/private-wayland.sh);
 # VIRTUAL_POINTER gives its seat the pointer that sway's own seat commands then move and click.
 # Exits 77 (skipped) when sway, grim, wtype or ImageMagick is missing. Everything it starts it
@@ -35,11 +35,13 @@ session() {
     start_saver "$@"
 }
 
-# start_saver ARGUMENTS...: the saver as the compositor's child; saver is its PID.
+# start_saver ARGUMENTS...: the saver as the compositor's child, with saver_env in its
+# environment; saver is its PID.
+saver_env=()
 start_saver() {
     local copy
     copy=$(wayland_copy "$saver_program") || fail "cannot copy $saver_program"
-    wayland_exec saver "$copy" "$@" || fail "the saver did not start"
+    wayland_exec saver env "${saver_env[@]}" "$copy" "$@" || fail "the saver did not start"
 }
 
 # start_devices: a keyboard and a pointer on the seat, which has none on the headless backend, so
@@ -125,8 +127,7 @@ trim() { sed -E 's/^ +| +$//g' <<<"$1"; }
 
 case $scenario in
 picture)
-    # Each output its own full-screen picture. (Whether the pointer shows over it cannot be seen
-    # here: grim -c draws no cursor under headless sway, not even over the empty desktop.)
+    # Each output its own full-screen picture.
     session 1280x800 1024x768 -- --fullscreen
     await_picture HEADLESS-1 HEADLESS-2
     [[ $(output_views HEADLESS-1 HEADLESS-2) == "1 1 " ]] || fail "the saver's toplevels per output: $(output_views HEADLESS-1 HEADLESS-2)"
@@ -149,6 +150,18 @@ hotplug)
     views_left() { [[ $(output_views WL-1 WL-3) == "1 1 " && $(wayland_msg -t get_tree -r | grep -c "\"pid\": $saver,") == 2 ]]; }
     await 10 views_left || fail "after WL-2 went: $(output_views WL-1 WL-3) views on WL-1, WL-3; $(wayland_msg -t get_tree -r | grep -c "\"pid\": $saver,") in all"
     await_picture WL-1 WL-3
+    kill -TERM "$saver"
+    ;;
+cursor)
+    # The pointer is hidden over the saver: it answers the pointer's entry with no cursor image.
+    # (A screenshot cannot show it: grim -c draws no cursor under headless sway, not even over
+    # the empty desktop.) The protocol log of the client library tells.
+    saver_env=(WAYLAND_DEBUG=client)
+    session 1280x800 1024x768 -- --fullscreen
+    await_picture HEADLESS-1
+    wayland_msg seat seat0 cursor move 1 0 >/dev/null
+    hidden() { grep -A3 -E '^\[ *[0-9.]+\] +wl_pointer@[0-9]+\.enter\(' "$wayland_dir/saver.err" | grep -qE -- '-> wl_pointer@[0-9]+\.set_cursor\([0-9]+, nil, 0, 0\)'; }
+    await 20 hidden || fail "no set_cursor with no surface after the pointer entered: $(grep -A3 -E 'wl_pointer@[0-9]+\.enter' "$wayland_dir/saver.err" | head -n 8)"
     kill -TERM "$saver"
     ;;
 fps)
