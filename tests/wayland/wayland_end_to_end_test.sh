@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The saver under real Wayland compositors, started as swayidle starts it (the compositor's child):
 #   wayland_end_to_end_test.sh SCENARIO SAVER VIRTUAL_POINTER
-# SCENARIO is picture, cursor, fps, hotplug, weston, or one of the ways to end it in the table below.
+# SCENARIO is picture, cursor, fps, geometry, hotplug, weston, or one of the ways to end it in the table below.
 # sway runs on its headless backend with Xwayland disabled (scripts/lib/private-wayland.sh);
 # VIRTUAL_POINTER gives its seat the pointer that sway's own seat commands then move and click.
 # Exits 77 (skipped) when sway, grim, wtype or ImageMagick is missing. Everything it starts it
@@ -90,19 +90,28 @@ expect_running() {
     ended && fail "the saver ended ($(cat "$wayland_dir/saver.status")) after only $2; it printed: $(saver_said)"
 }
 
-# output_views OUTPUT...: the number of the saver's toplevels sway shows on each output.
-output_views() {
+# saver_views: one line per toplevel of the saver that sway shows: "OUTPUT WIDTHxHEIGHT".
+saver_views() {
     wayland_msg -t get_tree -r | python3 -c '
 import json, sys
-def views(node):
-    yield node
+def views(node, output):
+    if node.get("type") == "output":
+        output = node["name"]
+    if node.get("pid") == int(sys.argv[1]):
+        print(output, "%dx%d" % (node["window_rect"]["width"], node["window_rect"]["height"]))
     for child in node.get("nodes", []) + node.get("floating_nodes", []):
-        yield from views(child)
-tree = json.load(sys.stdin)
-for name in sys.argv[2:]:
-    output = next((o for o in tree["nodes"] if o["name"] == name), {})
-    print(sum(1 for v in views(output) if v.get("pid") == int(sys.argv[1])), end=" ")
-' "$saver" "$@"
+        views(child, output)
+views(json.load(sys.stdin), None)
+' "$saver"
+}
+
+# output_views OUTPUT...: the number of the saver's toplevels on each output.
+output_views() {
+    local views output
+    views=$(saver_views)
+    for output in "$@"; do
+        printf '%s ' "$(grep -c "^$output " <<<"$views")"
+    done
 }
 
 # The ways to end the saver: what is done once it draws, how it must end, in how many fresh
@@ -147,8 +156,8 @@ hotplug)
     wayland_msg_outer '[title="- WL-2$"] kill' >/dev/null
     await 20 bash -c '! grep -q "\"WL-2\"" <<<"$1"' _ "$(wayland_msg -t get_outputs -r)" || fail "WL-2 is still there"
     expect_running 1.5 "an output went away"
-    views_left() { [[ $(output_views WL-1 WL-3) == "1 1 " && $(wayland_msg -t get_tree -r | grep -c "\"pid\": $saver,") == 2 ]]; }
-    await 10 views_left || fail "after WL-2 went: $(output_views WL-1 WL-3) views on WL-1, WL-3; $(wayland_msg -t get_tree -r | grep -c "\"pid\": $saver,") in all"
+    views_left() { [[ $(output_views WL-1 WL-3) == "1 1 " && $(saver_views | wc -l) == 2 ]]; }
+    await 10 views_left || fail "after WL-2 went, the saver's toplevels: $(saver_views | tr '\n' ',')"
     await_picture WL-1 WL-3
     kill -TERM "$saver"
     ;;
@@ -173,6 +182,17 @@ fps)
         name=${output%:*} height=${output#*:}
         await 40 corner_text "$name" "$height" || fail "no frame-rate text in the corner of $name: $(cat "$wayland_dir/corner.counts")"
     done
+    kill -TERM "$saver"
+    ;;
+geometry)
+    # --window --geometry: the size the saver asks for when the compositor leaves it the choice,
+    # as a floating window is left it.
+    wayland_start 1280x800 || fail "sway did not start"
+    wayland_msg 'for_window [title="^Orrery$"] floating enable' >/dev/null
+    start_saver --window --geometry 500x300
+    window_size() { saver_views | awk '{ print $2 }'; }
+    await 20 eval '[[ -n $(window_size) ]]' || fail "no window: $(saver_said)"
+    await 10 eval '[[ $(window_size) == 500x300 ]]' || fail "the window is $(window_size), expected 500x300"
     kill -TERM "$saver"
     ;;
 weston)
