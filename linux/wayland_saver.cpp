@@ -5,6 +5,7 @@
 #include "resident_libraries.h"
 #include "saver_frame.h"
 #include "termination_signals.h"
+#include "wayland_ignore.h"
 #include "wayland_seat.h"
 #include "wayland_toplevel.h"
 #include "xdg-shell-client-protocol.h"
@@ -83,7 +84,7 @@ const xdg_wm_base_listener WaylandSaver::wmBaseListener = {
 };
 
 const wl_output_listener WaylandSaver::outputListener = {
-    [](void *, wl_output *, int32_t, int32_t, int32_t, int32_t, int32_t, const char *, const char *, int32_t) {},
+    ignoreEvent,
     [](void *data, wl_output *, uint32_t flags, int32_t width, int32_t height, int32_t) {
         auto *output = static_cast<Output *>(data);
         if (flags & WL_OUTPUT_MODE_CURRENT) {
@@ -97,9 +98,9 @@ const wl_output_listener WaylandSaver::outputListener = {
         if (output->saver->context && !output->covered)
             output->saver->cover(*output);
     },
-    [](void *, wl_output *, int32_t) {},
-    [](void *, wl_output *, const char *) {},
-    [](void *, wl_output *, const char *) {},
+    ignoreEvent,
+    ignoreEvent,
+    ignoreEvent,
 };
 
 void releaseOutput(wl_output *output)
@@ -222,13 +223,12 @@ int WaylandSaver::run()
 
     FrameClock clock(FrameClock::Clock::now(), std::chrono::microseconds(options.delay));
     while (!ended() && !signals.received()) {
+        // Every pass, not only on a tick: a frame callback that came lets a waiting frame be drawn.
         FrameClock::Due due = clock.poll(FrameClock::Clock::now());
-        if (due.frame) {
-            for (const auto &toplevel : toplevels) {
-                toplevel->frame(due.dispatch);
-                if (!toplevel->usable())
-                    return 1;
-            }
+        for (const auto &toplevel : toplevels) {
+            toplevel->frame(due.frame, due.dispatch);
+            if (!toplevel->usable())
+                return 1;
         }
         if (!waitForWork(clock.nextDue(), signals.readFd()))
             return connectionLost();

@@ -1,5 +1,7 @@
 #include "wayland_seat.h"
 
+#include "wayland_ignore.h"
+
 #include <wayland-client.h>
 
 #include <cmath>
@@ -28,7 +30,7 @@ WaylandSeat *seatOf(void *data)
 
 const wl_seat_listener WaylandSeat::seatListener = {
     [](void *data, wl_seat *, uint32_t capabilities) { seatOf(data)->capabilitiesChanged(capabilities); },
-    [](void *, wl_seat *, const char *) {},
+    ignoreEvent,
 };
 
 const wl_pointer_listener WaylandSeat::pointerListener = {
@@ -37,7 +39,7 @@ const wl_pointer_listener WaylandSeat::pointerListener = {
         wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
         seatOf(data)->pointerAt(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
     },
-    [](void *, wl_pointer *, uint32_t, wl_surface *) {},
+    ignoreEvent,
     [](void *data, wl_pointer *, uint32_t, wl_fixed_t x, wl_fixed_t y) {
         WaylandSeat *seat = seatOf(data);
         seat->pointerAt(seat->firstEntered, wl_fixed_to_double(x), wl_fixed_to_double(y));
@@ -48,37 +50,37 @@ const wl_pointer_listener WaylandSeat::pointerListener = {
     },
     // A wheel turn is a button press on X11, and ends the saver there too.
     [](void *data, wl_pointer *, uint32_t, uint32_t, wl_fixed_t) { seatOf(data)->ended = true; },
-    [](void *, wl_pointer *) {},
-    [](void *, wl_pointer *, uint32_t) {},
-    [](void *, wl_pointer *, uint32_t, uint32_t) {},
-    [](void *, wl_pointer *, uint32_t, int32_t) {},
-    [](void *, wl_pointer *, uint32_t, int32_t) {},
+    ignoreEvent,
+    ignoreEvent,
+    ignoreEvent,
+    ignoreEvent,
+    ignoreEvent,
 };
 
 const wl_keyboard_listener WaylandSeat::keyboardListener = {
     // The keymap's descriptor is ours to close; the saver needs no keymap.
     [](void *, wl_keyboard *, uint32_t, int32_t fd, uint32_t) { close(fd); },
     // Keys already held when the focus arrives are not new input.
-    [](void *, wl_keyboard *, uint32_t, wl_surface *, wl_array *) {},
-    [](void *, wl_keyboard *, uint32_t, wl_surface *) {},
+    ignoreEvent,
+    ignoreEvent,
     [](void *data, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t state) {
         if (state == WL_KEYBOARD_KEY_STATE_PRESSED)
             seatOf(data)->ended = true;
     },
-    [](void *, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {},
-    [](void *, wl_keyboard *, int32_t, int32_t) {},
+    ignoreEvent,
+    ignoreEvent,
 };
 
 const wl_touch_listener WaylandSeat::touchListener = {
     [](void *data, wl_touch *, uint32_t, uint32_t, wl_surface *, int32_t, wl_fixed_t, wl_fixed_t) {
         seatOf(data)->ended = true;
     },
-    [](void *, wl_touch *, uint32_t, uint32_t, int32_t) {},
-    [](void *, wl_touch *, uint32_t, int32_t, wl_fixed_t, wl_fixed_t) {},
-    [](void *, wl_touch *) {},
-    [](void *, wl_touch *) {},
-    [](void *, wl_touch *, int32_t, wl_fixed_t, wl_fixed_t) {},
-    [](void *, wl_touch *, int32_t, wl_fixed_t) {},
+    ignoreEvent,
+    ignoreEvent,
+    ignoreEvent,
+    ignoreEvent,
+    ignoreEvent,
+    ignoreEvent,
 };
 
 WaylandSeat::WaylandSeat(wl_seat *seat, uint32_t name) : seat(seat), registryName(name)

@@ -3,6 +3,7 @@
 #include "frame_rate_meter.h"
 #include "saver_frame.h"
 #include "scene.h"
+#include "wayland_ignore.h"
 #include "xdg-shell-client-protocol.h"
 
 #include <wayland-client.h>
@@ -38,8 +39,8 @@ const xdg_toplevel_listener WaylandToplevel::toplevelListener = {
         }
     },
     [](void *data, xdg_toplevel *) { toplevelOf(data)->closed = true; },
-    [](void *, xdg_toplevel *, int32_t, int32_t) {},
-    [](void *, xdg_toplevel *, wl_array *) {},
+    ignoreEvent,
+    ignoreEvent,
 };
 
 const wl_callback_listener WaylandToplevel::frameListener = {
@@ -107,20 +108,28 @@ bool WaylandToplevel::prepare()
     return true;
 }
 
-void WaylandToplevel::frame(bool dispatch)
+void WaylandToplevel::frame(bool tick, bool dispatch)
 {
     if (!configured || failed || (sizeChanged && !prepare()))
         return;
-    if (frameRequest) {
-        SaverFrame::skip(*scene);
-    } else {
-        context.makeCurrent(eglSurface);
-        // Asked before the swap, whose commit carries it.
-        frameRequest = wl_surface_frame(surface);
-        wl_callback_add_listener(frameRequest, &frameListener, this);
-        SaverFrame::draw(*scene, meter.get());
-        context.swapBuffers(eglSurface);
+    if (tick) {
+        if (owed) {
+            SaverFrame::skip(*scene);
+            if (owedDispatch)
+                scene->dispatchTick();
+        }
+        owed = true;
+        owedDispatch = dispatch;
     }
-    if (dispatch)
+    if (!owed || frameRequest)
+        return;
+    context.makeCurrent(eglSurface);
+    // Asked before the swap, whose commit carries it.
+    frameRequest = wl_surface_frame(surface);
+    wl_callback_add_listener(frameRequest, &frameListener, this);
+    SaverFrame::draw(*scene, meter.get());
+    context.swapBuffers(eglSurface);
+    if (owedDispatch)
         scene->dispatchTick();
+    owed = false;
 }

@@ -22,9 +22,11 @@ struct xdg_wm_base;
 
 // One of the saver's surfaces with a world of its size: full screen on one output, or the window
 // of --window. The world is built on the compositor's first configure and built anew when a
-// configure brings another size. A frame is drawn only once the compositor has asked for the next
-// one (a frame callback), so an output it does not show costs no drawing; the world still steps
-// with the saver's clock, so every surface shows the picture of the same frame.
+// configure brings another size. Each tick of the saver's frame clock is one frame of the world,
+// drawn once the compositor has asked for the next frame (a frame callback): at once, or as soon
+// as the callback comes. A tick still waiting when the next one comes is stepped undrawn, so the
+// world keeps the clock's time, every picture is the one X11 shows for that frame, and an output
+// the compositor does not show costs no drawing.
 class WaylandToplevel
 {
 public:
@@ -41,9 +43,9 @@ public:
     // False once EGL refused the surface (one line on stderr said so).
     bool usable() const { return !failed; }
 
-    // One tick of the saver's frame clock: draws a frame, or only steps the world when the
-    // compositor has not asked for one; dispatch: a dot is sent on after it.
-    void frame(bool dispatch);
+    // tick: the frame clock's next frame is due (dispatch: a dot is sent on after it). Draws the
+    // frame due when the compositor has asked for one.
+    void frame(bool tick, bool dispatch);
 
 private:
     static const xdg_surface_listener surfaceListener;
@@ -60,6 +62,8 @@ private:
     wl_egl_window *window = nullptr;
     EGLSurface eglSurface = EGL_NO_SURFACE;
     wl_callback *frameRequest = nullptr;  // the last frame's, until the compositor wants the next
+    bool owed = false;                    // a tick not drawn yet
+    bool owedDispatch = false;            // and a dot to send on after it
 
     int width;          // the size the world has, or will have once built
     int height;

@@ -69,9 +69,11 @@ constexpr Scenario Scenarios[] = {
     { "picture", 1, 1 },               // a frame asked for late; the next picture is the snapshot
 };
 
-// The saver's frame period in the picture scenario (its --delay): long enough that the commit
-// times tell which frame of the clock each picture is, however late a loaded machine draws.
-constexpr double PicturePeriodSeconds = 1.0;
+// The saver's frame period in the picture scenario (its --delay), and how long its second frame
+// callback is held back, in periods: the picture then comes half a period from any tick, so its
+// commit time tells which frame of the clock it is even when a loaded machine draws late.
+constexpr double PicturePeriodSeconds = 0.5;
+constexpr double PictureHoldPeriods = 10.5;
 
 class Fixture;
 
@@ -378,14 +380,14 @@ void sendFrames(Surface &surface)
 void Fixture::bufferCommitted(Surface &surface)
 {
     // Frames are asked for at once, except of the surface the scenario hides, and in the picture
-    // scenario the second, which is asked for a period and a half late: the clock's second frame
-    // then goes undrawn, and the next picture must still be its third.
+    // scenario the second, which is asked for PictureHoldPeriods late: the clock's frames meanwhile
+    // go undrawn, and the next picture must still be the world of its frame.
     if (scenario == "picture" && surface.buffers == 1) {
         wl_event_source *late = wl_event_loop_add_timer(wl_display_get_event_loop(display), [](void *data) {
             sendFrames(*static_cast<Surface *>(data));
             return 0;
         }, &surface);
-        wl_event_source_timer_update(late, static_cast<int>(1500 * PicturePeriodSeconds));
+        wl_event_source_timer_update(late, static_cast<int>(1000 * PictureHoldPeriods * PicturePeriodSeconds));
     } else if (!(scenario == "hidden" && surface.output == 1)) {
         sendFrames(surface);
     }
@@ -563,8 +565,9 @@ void Fixture::checkPicture(char *orrery, const std::string &runtime)
         return;
     }
     const std::chrono::duration<double> gap = first->commitTimes[1] - first->commitTimes[0];
-    const long frame = std::lround(gap.count() / PicturePeriodSeconds) + 1;
-    if (frame < 3)
+    // The clock's frames so far: the picture is drawn on a tick, or on a callback between two.
+    const long frame = static_cast<long>(std::floor(gap.count() / PicturePeriodSeconds)) + 1;
+    if (frame <= PictureHoldPeriods)
         faults.push_back("the frame asked for late was drawn as frame " + std::to_string(frame));
     const std::string steps = std::to_string(2 * frame);
     const OutputSize size = OutputSizes[0];
