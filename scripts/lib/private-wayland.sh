@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Sourced by scripts and tests that need a Wayland compositor of their own: sway on its headless
 # backend, with no GPU (pixman), no input devices and no Xwayland.
-#   wayland_start SIZE[@HZ]...   starts sway with one output per SIZE (1280x800, 1024x768@30, ...)
+#   wayland_start MODE...        starts sway with one output per MODE (1280x800, 1024x768@30Hz)
 #                                laid out left to right, and waits until it shows them all
 #   wayland_start_nested         starts a second sway inside the first, on its Wayland backend,
 #                                with two outputs that are windows of the first: closing one
@@ -15,8 +15,8 @@
 #                                its output in $wayland_dir/NAME.out; its PID goes to NAME
 #   wayland_exec NAME COMMAND... starts COMMAND as the compositor's child (swaymsg exec, as swayidle
 #                                does; under weston, which has no such command, as this shell's
-#                                child); its PID goes to the variable NAME, its stderr to
-#                                $wayland_dir/NAME.err, and how it ended, once it has, to
+#                                child); its PID goes to the variable NAME, its output to
+#                                $wayland_dir/NAME.out and .err, and how it ended, once it has, to
 #                                $wayland_dir/NAME.status ("exit N" or "signal N")
 #   wayland_copy FILE            prints the path of a copy of FILE that the compositor's user can
 #                                run: the build tree may lie where nobody else can read it
@@ -117,7 +117,7 @@ wayland_start() {
 
 wayland_start_nested() {
     local config=$wayland_dir/nested.conf
-    wayland_outer_pid=$wayland_pid wayland_outer_display=$WAYLAND_DISPLAY wayland_outer_sock=$SWAYSOCK
+    wayland_outer_display=$WAYLAND_DISPLAY wayland_outer_sock=$SWAYSOCK
     echo "xwayland disable" >"$config"
     private_wayland_launch "$config" wayland-2 2 WLR_BACKENDS=wayland WLR_WL_OUTPUTS=2
 }
@@ -198,7 +198,6 @@ private_wayland_seat_has() {
 }
 
 wayland_keyboard() {
-    local keyboard
     wayland_spawn keyboard wtype -s 86400000
     await 20 private_wayland_seat_has 2 || {
         echo "the seat has no keyboard: $(wayland_msg -t get_seats)" >&2
