@@ -1,7 +1,9 @@
-// Preloaded into a measured program by bench/peers: counts its glXSwapBuffers and XSync calls in
-// a shared file, so that the frames of a program that cannot say how many it drew can be read
-// from outside over an exact interval. Slot 0 holds the swaps, slot 1 the syncs.
+// Preloaded into a measured program by bench/peers: counts its glXSwapBuffers (or, on Wayland,
+// eglSwapBuffers) and XSync calls in a shared file, so that the frames of a program that cannot
+// say how many it drew can be read from outside over an exact interval. Slot 0 holds the swaps,
+// slot 1 the syncs.
 #define _GNU_SOURCE
+#include <EGL/egl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
@@ -46,4 +48,13 @@ int XSync(Display *display, Bool discard)
         real = (int (*)(Display *, Bool))dlsym(RTLD_NEXT, "XSync");
     count(1);
     return real(display, discard);
+}
+
+EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface)
+{
+    static EGLBoolean (*real)(EGLDisplay, EGLSurface);
+    if (!real)
+        real = (EGLBoolean(*)(EGLDisplay, EGLSurface))dlsym(RTLD_NEXT, "eglSwapBuffers");
+    count(0);
+    return real(display, surface);
 }

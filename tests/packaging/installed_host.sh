@@ -65,13 +65,7 @@ host_test_cleanup() {
 }
 
 # await SECONDS COMMAND...: polls COMMAND every 0.1 s until it succeeds or the time is up.
-await() {
-    local deadline=$((${EPOCHREALTIME//[.,]/} + $1 * 1000000)); shift
-    until "$@"; do
-        [[ ${EPOCHREALTIME//[.,]/} -lt $deadline ]] || return 1
-        sleep 0.1
-    done
-}
+source "$host_test_here/../../scripts/lib/await.sh"
 
 # One suite run at a time on this machine may own the installed package. This wait (300 s), dpkg's
 # lock waits (60 s each) and the waits of the run (under 250 s) fit in the TIMEOUT of each host
