@@ -155,6 +155,7 @@ public:
     int phase = 0;  // how far the scenario has gone
     int commitsAtPhase = 0;
     std::vector<std::string> faults;
+    wl_event_source *lateFrames = nullptr;  // the picture scenario's held-back frame
 
 private:
     void step(Surface &surface);
@@ -383,11 +384,11 @@ void Fixture::bufferCommitted(Surface &surface)
     // scenario the second, which is asked for PictureHoldPeriods late: the clock's frames meanwhile
     // go undrawn, and the next picture must still be the world of its frame.
     if (scenario == "picture" && surface.buffers == 1) {
-        wl_event_source *late = wl_event_loop_add_timer(wl_display_get_event_loop(display), [](void *data) {
+        lateFrames = wl_event_loop_add_timer(wl_display_get_event_loop(display), [](void *data) {
             sendFrames(*static_cast<Surface *>(data));
             return 0;
         }, &surface);
-        wl_event_source_timer_update(late, static_cast<int>(1000 * PictureHoldPeriods * PicturePeriodSeconds));
+        wl_event_source_timer_update(lateFrames, static_cast<int>(1000 * PictureHoldPeriods * PicturePeriodSeconds));
     } else if (!(scenario == "hidden" && surface.output == 1)) {
         sendFrames(surface);
     }
@@ -667,6 +668,8 @@ int Fixture::run(char **command)
     }
     wl_event_source_remove(timer);
     wl_event_source_remove(childExit);
+    if (lateFrames)
+        wl_event_source_remove(lateFrames);  // the event loop frees no source left in it
 
     std::ifstream in(errors);
     std::stringstream text;
