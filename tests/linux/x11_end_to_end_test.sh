@@ -29,6 +29,7 @@ fail() { echo "FAIL ($scenario): $*"; exit 1; }
 # A display of its own (scripts/lib/private-display.sh): a number no other test's server holds or
 # is still giving up, and no server reset when xdotool or the probe leaves.
 source "$here/../../scripts/lib/private-display.sh"
+source "$here/../../scripts/lib/await.sh"
 start_xvfb() {
     private_display_start "$tmp" -screen 0 1280x800x24 -nolisten tcp || fail "Xvfb did not start"
     pids+=("$display_pid")
@@ -76,8 +77,8 @@ wait_for_drawing() {
     return 1
 }
 
-# The status bash's wait gives a process killed by SIGTERM or SIGINT (exit_status.py tells a
-# death by a signal from an exit with such a code).
+# The status bash's wait gives a process killed by SIGTERM or SIGINT (scripts/lib/exit_status.py
+# tells a death by a signal from an exit with such a code).
 killed_by_term=143
 killed_by_int=130
 
@@ -277,14 +278,11 @@ signals)
     start_probe_host host default 600x400
     [[ -n "$window" ]] || fail "no host window"
     while read -r signal mode; do
-        "$here/exit_status.py" "$orrery" $mode >"$tmp/status" 2>"$tmp/signalled.err" &
+        rm -f "$tmp"/signalled.*
+        python3 "$here/../../scripts/lib/exit_status.py" "$tmp/signalled" "$orrery" $mode &
         pids+=($!)
-        for _ in $(seq 50); do
-            signalled=$(head -n1 "$tmp/status")
-            [[ -n $signalled ]] && break
-            sleep 0.1
-        done
-        [[ -n $signalled ]] || fail "exit_status.py started no orrery $mode"
+        await 5 test -s "$tmp/signalled.pid" || fail "exit_status.py started no orrery $mode"
+        signalled=$(cat "$tmp/signalled.pid")
         # Signalled while it draws, so that its handler, not the default action, meets the signal.
         case $mode in
         --root) await_picture 640 0 640 800 ;;
@@ -296,12 +294,9 @@ signals)
             await_picture "$wx" "$wy" "$ww" "$wh" ;;
         esac
         kill -"$signal" "$signalled"
-        for _ in $(seq 150); do
-            [[ $(wc -l <"$tmp/status") -ge 2 ]] && break
-            sleep 0.1
-        done
-        status=$(sed -n 2p "$tmp/status")
-        [[ $status == "signal $signal" ]] ||
+        await 15 test -s "$tmp/signalled.status"
+        status=$(cat "$tmp/signalled.status" 2>/dev/null)
+        [[ $status == "signal $(kill -l "$signal")" ]] ||
             fail "orrery $mode after SIG$signal: ${status:-still running after 15 s}, expected signal $signal; printed: $(cat "$tmp/signalled.err")"
     done <<EOF
 TERM --window --geometry 300x200
