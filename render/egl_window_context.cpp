@@ -15,9 +15,10 @@ EGLint attribute(EGLDisplay display, EGLConfig config, EGLint name)
     return value;
 }
 
-// The first of EGL's matches without alpha, depth or stencil: with alpha the compositor would
-// blend the picture (cleared to alpha 0) with whatever lies beneath, and a software renderer
-// clears a depth buffer on every frame though nothing uses it.
+// The first of EGL's matches with 8 bits a channel and no alpha, depth or stencil: EGL lists
+// 10-bit configurations first, whose anti-aliased edges would not be X11's 24-bit picture; with
+// alpha the compositor would blend the picture (cleared to alpha 0) with whatever lies beneath,
+// and a software renderer clears a depth buffer on every frame though nothing uses it.
 bool chooseOpaqueConfig(EGLDisplay display, EGLConfig &chosen)
 {
     const EGLint wanted[] = {
@@ -32,7 +33,9 @@ bool chooseOpaqueConfig(EGLDisplay display, EGLConfig &chosen)
     std::vector<EGLConfig> configs(static_cast<size_t>(count));
     eglChooseConfig(display, wanted, configs.data(), count, &count);
     for (EGLConfig config : configs) {
-        if (attribute(display, config, EGL_ALPHA_SIZE) == 0 && attribute(display, config, EGL_DEPTH_SIZE) == 0
+        if (attribute(display, config, EGL_RED_SIZE) == 8 && attribute(display, config, EGL_GREEN_SIZE) == 8
+            && attribute(display, config, EGL_BLUE_SIZE) == 8
+            && attribute(display, config, EGL_ALPHA_SIZE) == 0 && attribute(display, config, EGL_DEPTH_SIZE) == 0
             && attribute(display, config, EGL_STENCIL_SIZE) == 0 && attribute(display, config, EGL_SAMPLES) == 0) {
             chosen = config;
             return true;

@@ -173,6 +173,18 @@ cursor)
     await 20 hidden || fail "no set_cursor with no surface after the pointer entered: $(grep -A3 -E 'wl_pointer@[0-9]+\.enter' "$wayland_dir/saver.err" | head -n 8)"
     kill -TERM "$saver"
     ;;
+format)
+    # The buffers sway gets are XRGB8888 (wl_shm format 1), the 24-bit picture X11 shows: EGL
+    # offers 10-bit configurations first, which sway's pixman renderer also takes.
+    saver_env=(WAYLAND_DEBUG=client)
+    session 1280x800 -- --fullscreen
+    await_picture HEADLESS-1
+    buffers() { grep -E -- '-> wl_shm_pool@[0-9]+\.create_buffer\(' "$wayland_dir/saver.err"; }
+    await 20 buffers || fail "the saver made no wl_shm buffer"
+    others=$(buffers | grep -vE ', 1\)$')
+    [[ -z $others ]] || fail "buffers not XRGB8888: $(echo "$others" | head -n 2)"
+    kill -TERM "$saver"
+    ;;
 fps)
     # The frame-rate text in the bottom-left corner of each output, as on X11: white on an opaque
     # black box, no grey of the circles' smooth edges in it.
