@@ -44,17 +44,26 @@ hack_window() { tr '\0' '\n' <"/proc/$1/environ" | sed -n 's/^XSCREENSAVER_WINDO
 
 # The preferences program lists the themes from the desktop entries and previews the chosen one
 # in its pane: Orrery runs there only when the list holds it.
+# As it settles, the program may end its first preview and start another: the one that counts is
+# a running orrery whose parent is the preferences program and which has a window to draw into.
+preview_pid() {
+    local pid parent
+    for pid in $(hack_pid); do
+        parent=$(ps -o ppid= -p "$pid" | tr -d ' ')
+        [[ -n $parent && $(ps -o args= -p "$parent") == mate-screensaver-preferences* ]] || continue
+        [[ -n $(hack_window "$pid" 2>/dev/null) ]] || continue
+        echo "$pid $parent"
+        return 0
+    done
+    return 1
+}
 on_bus mate-screensaver-preferences >"$tmp/preferences.log" 2>&1 &
 pids+=($!)
-await 30 hack_pid >/dev/null ||
-    fail "the preferences program previews no orrery: $(cat "$tmp/preferences.log"); running: $(ps -o pid,args -u "$user")"
-preview=$(hack_pid | head -n1)
+await 30 preview_pid >/dev/null ||
+    fail "the preferences program previews no orrery in a window of its own: $(cat "$tmp/preferences.log"); running: $(ps -o pid,ppid,args -u "$user")"
+read -r preview preferences < <(preview_pid)
 preview_command=$(command_line "$preview")
 [[ $preview_command == "$exec_line" ]] || fail "the preview runs '$preview_command', not the entry's '$exec_line'"
-[[ -n $(hack_window "$preview") ]] || fail "the preview got no window to draw into"
-preferences=$(ps -o ppid= -p "$preview")
-[[ $(ps -o args= -p "$preferences") == mate-screensaver-preferences* ]] ||
-    fail "the preview was not started by the preferences program: $(ps -o pid,ppid,args -u "$user")"
 kill "$preferences"
 # Its pane goes with it, and the saver drawing into it ends.
 await 20 no_hack || fail "the preview still runs 20 s after the preferences program ended: $(ps -o pid,ppid,stat,args -u "$user")"
