@@ -3,7 +3,9 @@
 // that is not shown, a compositor without xdg-shell or one that goes away. It runs the saver as
 // its only client, plays one scenario to it and says whether the saver did what it must; and it
 // reads back a picture the saver gives it, to compare with the offscreen snapshot.
-//   wayland_fixture_compositor SCENARIO ORRERY [ARGS...]
+//   wayland_fixture_compositor FOLDER SCENARIO ORRERY [ARGS...]
+// FOLDER is one that no other user can write (scripts/lib/private-folder.sh): the compositor's
+// socket and the saver's output go into a folder of the run's own made in it.
 // Exit status 0 when it did, 1 with the reasons when it did not.
 #include "png_file.h"
 #include "xdg-shell-server-protocol.h"
@@ -136,7 +138,7 @@ class Fixture
 {
 public:
     explicit Fixture(const Scenario &scenario) : scenario(scenario.name), steps(scenario.steps), startOutputs(scenario.outputs) {}
-    int run(char **command);
+    int run(const std::string &folder, char **command);
 
     void bufferCommitted(Surface &surface);
     void addOutput(int index);
@@ -597,10 +599,10 @@ void Fixture::checkPicture(char *orrery, const std::string &runtime)
                          + std::to_string(differing) + " pixels (" + std::to_string(white) + " white)");
 }
 
-int Fixture::run(char **command)
+int Fixture::run(const std::string &folder, char **command)
 {
-    char runtimeTemplate[] = "/tmp/orrery-wayland-fixture-XXXXXX";
-    const char *runtime = mkdtemp(runtimeTemplate);
+    std::string runtimeTemplate = folder + "/wayland-fixture-XXXXXX";
+    const char *runtime = mkdtemp(&runtimeTemplate[0]);
     if (!runtime) {
         std::perror("mkdtemp");
         return 1;
@@ -700,17 +702,17 @@ int Fixture::run(char **command)
 
 int main(int argc, char **argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s SCENARIO ORRERY [ARGS...]\n", argv[0]);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s FOLDER SCENARIO ORRERY [ARGS...]\n", argv[0]);
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
     for (const Scenario &scenario : Scenarios) {
-        if (scenario.name == std::string(argv[1])) {
+        if (scenario.name == std::string(argv[2])) {
             Fixture fixture(scenario);
-            return fixture.run(argv + 2);
+            return fixture.run(argv[1], argv + 3);
         }
     }
-    std::fprintf(stderr, "%s: no scenario '%s'\n", argv[0], argv[1]);
+    std::fprintf(stderr, "%s: no scenario '%s'\n", argv[0], argv[2]);
     return 2;
 }
