@@ -1,5 +1,6 @@
 #include "wayland_seat.h"
 
+#include "pointer_slack.h"
 #include "wayland_ignore.h"
 
 #include <wayland-client.h>

@@ -20,7 +20,6 @@ struct wl_touch_listener;
 class WaylandSeat
 {
 public:
-    static constexpr int PointerSlack = 4;
     static constexpr uint32_t MaxVersion = 5;
 
     // Takes the seat, bound at a version of at most MaxVersion; name is its registry name.

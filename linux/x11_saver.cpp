@@ -6,6 +6,7 @@
 #include "frame_clock.h"
 #include "frame_rate_meter.h"
 #include "glx_window_context.h"
+#include "pointer_slack.h"
 #include "resident_libraries.h"
 #include "saver_frame.h"
 #include "termination_signals.h"
@@ -21,9 +22,6 @@
 #include <memory>
 
 namespace {
-
-// Pointer travel, in pixels (Manhattan), that the saver tolerates before it ends.
-constexpr int PointerSlack = 4;
 
 // Xlib's default handler ends the process; record the error instead and let the caller look.
 int lastXError = 0;

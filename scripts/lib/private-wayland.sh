@@ -35,10 +35,11 @@
 # sway refuses to run as root: under root everything runs as nobody, in a folder of its own from
 # mktemp -d (wayland_dir, the compositor's XDG_RUNTIME_DIR), so no name in /tmp is fixed.
 # WAYLAND_DISPLAY and SWAYSOCK are exported as full paths; wayland_pid is the compositor's PID.
-# await (scripts/lib/await.sh) comes with it.
+# await (scripts/lib/await.sh) and picture_counts (picture-counts.sh) come with it.
 
 private_wayland_here=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
 source "$private_wayland_here/await.sh"
+source "$private_wayland_here/picture-counts.sh"
 wayland_dir=""
 wayland_kind=""
 wayland_pid=""
@@ -205,18 +206,10 @@ wayland_keyboard() {
     }
 }
 
-# private_wayland_counts FILE: the share of near-black pixels and the number of near-white ones
-# (as tests/packaging/installed_host.sh measures them on X11).
-private_wayland_counts() {
-    convert "$1" -colorspace gray \
-        \( +clone -threshold 6% -format '%[fx:1-mean] ' -write info: +delete \) \
-        -threshold 78% -format '%[fx:round(mean*w*h)]\n' info:
-}
-
 wayland_picture() {
     local black white changed first=$wayland_dir/$1-first.png second=$wayland_dir/$1-second.png
     wayland_shot "$first" "$1" || return 1
-    read -r black white < <(private_wayland_counts "$first")
+    read -r black white < <(picture_counts "$first")
     echo "black share $black, $white white pixels" >"$wayland_dir/$1.counts"
     awk -v black="$black" -v white="$white" 'BEGIN { exit !(black > 0.8 && white > 200) }' || return 1
     wayland_shot "$second" "$1" || return 1

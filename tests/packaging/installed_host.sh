@@ -66,6 +66,7 @@ host_test_cleanup() {
 
 # await SECONDS COMMAND...: polls COMMAND every 0.1 s until it succeeds or the time is up.
 source "$host_test_here/../../scripts/lib/await.sh"
+source "$host_test_here/../../scripts/lib/picture-counts.sh"
 
 # One suite run at a time on this machine may own the installed package. This wait (300 s), dpkg's
 # lock waits (60 s each) and the waits of the run (under 250 s) fit in the TIMEOUT of each host
@@ -121,9 +122,7 @@ command_line() { tr '\0' ' ' <"/proc/$1/cmdline" | sed 's/ $//'; }
 # pixels and the number of near-white ones.
 shot() {
     import -window "${2:-root}" "$tmp/$1.png" 2>/dev/null || return 1
-    convert "$tmp/$1.png" -colorspace gray \
-        \( +clone -threshold 6% -format '%[fx:1-mean] ' -write info: +delete \) \
-        -threshold 78% -format '%[fx:round(mean*w*h)]\n' info:
+    picture_counts "$tmp/$1.png"
 }
 
 # picture_shown: the screen shows white circles and dots on black (a saver's first frames may
