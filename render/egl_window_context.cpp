@@ -79,7 +79,12 @@ EglWindowContext::~EglWindowContext()
 
 EGLSurface EglWindowContext::createSurface(wl_egl_window *window)
 {
-    return eglCreateWindowSurface(display, config, reinterpret_cast<EGLNativeWindowType>(window), nullptr);
+    EGLSurface surface = eglCreateWindowSurface(display, config, reinterpret_cast<EGLNativeWindowType>(window), nullptr);
+    // The interval is the surface's own, so once is enough: swaps follow the saver's clock, never
+    // the compositor's refresh.
+    if (surface != EGL_NO_SURFACE && makeCurrent(surface))
+        eglSwapInterval(display, 0);
+    return surface;
 }
 
 void EglWindowContext::destroySurface(EGLSurface surface)
@@ -100,8 +105,6 @@ bool EglWindowContext::makeCurrent(EGLSurface surface)
     if (!eglMakeCurrent(display, surface, surface, context))
         return false;
     current = surface;
-    // Swaps follow the saver's clock, never the compositor's refresh.
-    eglSwapInterval(display, 0);
     return true;
 }
 

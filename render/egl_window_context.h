@@ -23,7 +23,7 @@ public:
     bool isValid() const { return error.empty(); }
     const std::string &errorText() const { return error; }
 
-    // EGL_NO_SURFACE when EGL refuses the window.
+    // EGL_NO_SURFACE when EGL refuses the window; otherwise current, with a swap interval of 0.
     EGLSurface createSurface(wl_egl_window *window);
     // Releases the context first when the surface is the current one.
     void destroySurface(EGLSurface surface);
