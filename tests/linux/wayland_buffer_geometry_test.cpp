@@ -4,12 +4,13 @@
 
 #include <ostream>
 
-namespace {
-
-std::ostream &operator<<(std::ostream &out, const BufferGeometry &g)
+// Where GoogleTest finds it for a failure's message.
+static std::ostream &operator<<(std::ostream &out, const BufferGeometry &g)
 {
     return out << g.width << "x" << g.height << " scale " << g.scale << (g.viewport ? " viewport" : "");
 }
+
+namespace {
 
 struct FullScreenCase
 {
@@ -59,7 +60,7 @@ const WindowCase windowCases[] = {
     { "scale 1", 500, 300, 1, 0, true, { 500, 300, 1, false } },
     { "scale 2", 500, 300, 2, 0, true, { 1000, 600, 2, false } },
     { "fractional 1.5", 500, 300, 2, 180, true, { 750, 450, 1, true } },
-    { "fractional 1.25, rounded half away from zero", 501, 301, 2, 150, true, { 626, 376, 1, true } },
+    { "fractional 1.25, rounded half away from zero", 502, 301, 2, 150, true, { 628, 376, 1, true } },
     { "a fractional 2 is the integer scale 2", 500, 300, 1, 240, true, { 1000, 600, 2, false } },
     { "fractional without a viewporter: the integer scale", 500, 300, 2, 180, false, { 1000, 600, 2, false } },
 };
