@@ -1,8 +1,11 @@
 # shellcheck shell=bash
 # Sourced by scripts and tests that need a Wayland compositor of their own: sway on its headless
 # backend, with no GPU (pixman), no input devices and no Xwayland.
-#   wayland_start MODE...        starts sway with one output per MODE (1280x800, 1024x768@30Hz)
+#   wayland_start MODE...        starts sway with one output per MODE (1280x800, 1024x768@30Hz,
+#                                or with more of sway's output settings: "2560x1600 scale 2")
 #                                laid out left to right, and waits until it shows them all
+#   wayland_points MODE          prints an output's size in the layout's coordinates, "W H": its
+#                                pixels divided by its scale
 #   wayland_start_nested         starts a second sway inside the first, on its Wayland backend,
 #                                with two outputs that are windows of the first: closing one
 #                                (wayland_msg_outer kill) removes that output, which the headless
@@ -100,20 +103,27 @@ private_wayland_folder() {
 }
 
 wayland_start() {
-    local size x=0 index=0 config
+    local mode width x=0 index=0 config
     private_wayland_folder sway || return 1
     config=$wayland_dir/sway.conf
     {
         echo "xwayland disable"
-        for size in "$@"; do
+        for mode in "$@"; do
             index=$((index + 1))
-            echo "output HEADLESS-$index resolution $size position $x 0"
-            size=${size%@*}
-            x=$((x + ${size%x*}))
+            echo "output HEADLESS-$index resolution $mode position $x 0"
+            read -r width _ < <(wayland_points "$mode")
+            x=$((x + width))
         done
     } >"$config"
     WAYLAND_DISPLAY="" SWAYSOCK="" private_wayland_launch "$config" wayland-1 $# \
         WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=$#
+}
+
+wayland_points() {
+    local size=${1%% *} scale
+    size=${size%@*}
+    scale=$(sed -nE 's/.* scale ([0-9.]+).*/\1/p' <<<"$1")
+    awk -v w="${size%x*}" -v h="${size#*x}" -v s="${scale:-1}" 'BEGIN { printf "%d %d\n", w / s, h / s }'
 }
 
 wayland_start_nested() {
