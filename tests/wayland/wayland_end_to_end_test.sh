@@ -242,7 +242,11 @@ swaylock)
     saver_env=(WAYLAND_DEBUG=client)
     session 1280x800 1024x768 -- --fullscreen
     await_picture HEADLESS-1 HEADLESS-2
-    wayland_spawn lock swaylock --color 336699
+    # Under a name of its own: README's swayidle line looks for a swaylock of the same user,
+    # and the package test's runs as this one's does.
+    locker=$wayland_dir/test-locker
+    install -m 755 "$(command -v swaylock)" "$locker" || fail "cannot copy swaylock"
+    wayland_spawn lock "$locker" --color 336699
     expect_end "exit 0"
     kill -0 "$lock" 2>/dev/null || fail "swaylock ended: $(cat "$wayland_dir/lock.out")"
     grep -qE '^\[ *[0-9.]+\] +wl_keyboard@[0-9]+\.leave\(' "$wayland_dir/saver.err" || fail "the saver got no wl_keyboard.leave"
