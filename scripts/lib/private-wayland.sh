@@ -12,6 +12,10 @@
 #                                backend of sway 1.7 cannot do
 #   wayland_start_weston WxH     starts weston 10 on its headless backend instead (pixman, one
 #                                output), with its screenshooter allowed (--debug)
+#   wayland_start_kwin WxH SCALE starts KWin 5 instead, on its virtual backend: one output of WxH
+#                                in the layout's coordinates at SCALE (2, or 1.5), so of WxH
+#                                times SCALE pixels; KWin's own copy, since the installed program
+#                                carries a file capability that a sandbox's bounding set may lack
 #   wayland_run COMMAND...       runs COMMAND as the compositor's user, with its environment
 #   wayland_msg ARGS...          swaymsg to the compositor (the nested one once it runs)
 #   wayland_spawn NAME COMMAND... starts COMMAND in the background as the compositor's user, with
@@ -144,6 +148,24 @@ wayland_start_weston() {
     unset SWAYSOCK
     if ! await 60 eval '[[ -S $WAYLAND_DISPLAY ]] && wayland_run weston-info >/dev/null 2>&1'; then
         echo "weston did not come up in 60 s; it printed: $(cat "$wayland_dir/weston.log")" >&2
+        return 1
+    fi
+}
+
+wayland_start_kwin() {
+    private_wayland_folder kwin || return 1
+    install -m 755 "$(command -v kwin_wayland)" "$wayland_dir/kwin_wayland" || return 1
+    unset WAYLAND_DISPLAY SWAYSOCK
+    private_wayland_as_user
+    "${private_wayland_user[@]}" dbus-run-session -- "$wayland_dir/kwin_wayland" --virtual --width "${1%x*}" \
+        --height "${1#*x}" --scale "$2" --socket wayland-1 --no-lockscreen >"$wayland_dir/kwin.log" 2>&1 </dev/null &
+    wayland_pid=$!
+    wayland_pids+=("$wayland_pid")
+    export WAYLAND_DISPLAY=$wayland_dir/wayland-1
+    unset SWAYSOCK
+    # A client that connects before KWin runs its loop waits for it.
+    if ! await 60 test -S "$WAYLAND_DISPLAY"; then
+        echo "KWin did not come up in 60 s; it printed: $(cat "$wayland_dir/kwin.log")" >&2
         return 1
     fi
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The saver under real Wayland compositors, started as swayidle starts it (the compositor's child):
 #   wayland_end_to_end_test.sh SCENARIO SAVER VIRTUAL_POINTER
-# SCENARIO is picture, cursor, fps, geometry, hotplug, weston, scale-2, scale-1.5, focus-outputs,
-# swaylock, second-saver, or one of the ways to end it in the table below.
+# SCENARIO is picture, cursor, fps, geometry, hotplug, weston, scale-2, scale-1.5, kwin-scale-2,
+# kwin-scale-1.5, focus-outputs, swaylock, second-saver, or one of the ways to end it in the
+# table below.
 # sway runs on its headless backend with Xwayland disabled (scripts/lib/private-wayland.sh);
 # VIRTUAL_POINTER gives its seat the pointer that sway's own seat commands then move and click.
 # Exits 77 (skipped) when sway, grim, wtype, swaylock or ImageMagick is missing. Everything it starts it
@@ -216,6 +217,32 @@ scale-2 | scale-1.5)
     log=$wayland_dir/saver.err
     buffers_sized "$log" "$pixels"
     if [[ $scenario == scale-2 ]]; then
+        logged "$log" 'wl_surface@[0-9]+\.set_buffer_scale\(2\)' "set_buffer_scale(2)"
+    else
+        logged "$log" 'wp_viewport@[0-9]+\.set_destination\(960, 600\)' "viewport of 960x600"
+    fi
+    ;;
+kwin-scale-2 | kwin-scale-1.5)
+    # KWin's virtual output scaled: 2560x1600 pixels at 2, 1440x900 at 1.5, where KWin offers
+    # fractional scales and a viewporter. The buffers have the output's pixels from the first
+    # on; KWin shows no picture to a test without more of Plasma, so the protocol log tells.
+    command -v kwin_wayland >/dev/null && command -v dbus-run-session >/dev/null || { echo "KWin missing: skipped"; exit 77; }
+    saver_env=(WAYLAND_DEBUG=client)
+    if [[ $scenario == kwin-scale-2 ]]; then
+        pixels=2560x1600
+        wayland_start_kwin 1280x800 2 || fail "KWin did not start"
+    else
+        pixels=1440x900
+        wayland_start_kwin 960x600 1.5 || fail "KWin did not start"
+    fi
+    start_saver --fullscreen
+    log=$wayland_dir/saver.err
+    drawn() { (($(grep -cE -- '-> wl_surface@[0-9]+\.commit\(' "$log") > 10)); }
+    await 40 drawn || fail "the saver drew no frames under KWin: $(tail -n 5 "$log")"
+    kill -TERM "$saver"
+    expect_end "signal 15"
+    buffers_sized "$log" "$pixels"
+    if [[ $scenario == kwin-scale-2 ]]; then
         logged "$log" 'wl_surface@[0-9]+\.set_buffer_scale\(2\)' "set_buffer_scale(2)"
     else
         logged "$log" 'wp_viewport@[0-9]+\.set_destination\(960, 600\)' "viewport of 960x600"
