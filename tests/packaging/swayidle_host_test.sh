@@ -27,7 +27,7 @@ lock_seconds=30
 line=$(grep -m1 -E '^exec swayidle .*/usr/libexec/xscreensaver/orrery' "$readme") ||
     fail "README.md has no line that starts the installed saver from swayidle"
 command=$(sed -E "s/ timeout [0-9]+ / timeout 1 /; s/( timeout 1 .*) timeout [0-9]+ (.*swaylock)/\\1 timeout $lock_seconds \\2/" <<<"${line#exec }")
-[[ $command == "swayidle "*" timeout 1 "*" timeout $lock_seconds "*swaylock* ]] ||
+[[ $command == "swayidle"*" timeout 1 "*" timeout $lock_seconds "*swaylock* ]] ||
     fail "no saver timeout and lock timeout to shorten in: $line"
 install_package "$deb"
 
