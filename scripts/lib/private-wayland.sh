@@ -39,7 +39,8 @@
 #                                What was seen is in $wayland_dir/OUTPUT.counts
 #   wayland_clients              the PIDs of what runs with the compositor's folder as XDG_RUNTIME_DIR
 #   wayland_stop                 ends what the others started, by PID, and removes the folder
-# sway refuses to run as root: under root everything runs as nobody, in a folder of its own from
+# sway refuses to run as root: under root everything runs as nobody (or as the user that
+# wayland_user names, in its own group, set before wayland_start), in a folder of its own from
 # mktemp -d (wayland_dir, the compositor's XDG_RUNTIME_DIR), so no name in /tmp is fixed.
 # WAYLAND_DISPLAY and SWAYSOCK are exported as full paths; wayland_pid is the compositor's PID.
 # await (scripts/lib/await.sh) and picture_counts (picture-counts.sh) come with it.
@@ -48,15 +49,18 @@ private_wayland_here=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
 source "$private_wayland_here/await.sh"
 source "$private_wayland_here/picture-counts.sh"
 wayland_dir=""
+wayland_user=${wayland_user:-nobody}
 wayland_kind=""
 wayland_pid=""
 wayland_pids=()
+
+private_wayland_group() { id -gn "$wayland_user"; }
 
 # private_wayland_as_user: sets private_wayland_user to the command words that run a program as
 # the compositor's user with the compositor's environment, and nothing else of the caller's.
 private_wayland_as_user() {
     private_wayland_user=()
-    (($(id -u) == 0)) && private_wayland_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    (($(id -u) == 0)) && private_wayland_user=(setpriv --reuid="$wayland_user" --regid="$(private_wayland_group)" --clear-groups)
     private_wayland_user+=(env -i PATH=/usr/bin:/bin HOME="$wayland_dir" XDG_RUNTIME_DIR="$wayland_dir"
         ${WAYLAND_DISPLAY:+WAYLAND_DISPLAY=$WAYLAND_DISPLAY} ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK} ${LP_NUM_THREADS:+LP_NUM_THREADS=$LP_NUM_THREADS})
 }
@@ -101,7 +105,7 @@ private_wayland_launch() {
 private_wayland_folder() {
     wayland_kind=$1
     wayland_dir=$(mktemp -d) || return 1
-    (($(id -u) == 0)) && chown nobody:nogroup "$wayland_dir"
+    (($(id -u) == 0)) && chown "$wayland_user:$(private_wayland_group)" "$wayland_dir"
     chmod 700 "$wayland_dir"
     wayland_copy "$private_wayland_here/exit_status.py" >/dev/null
 }

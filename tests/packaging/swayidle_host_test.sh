@@ -31,6 +31,10 @@ command=$(sed -E "s/ timeout [0-9]+ / timeout 1 /; s/( timeout 1 .*) timeout [0-
     fail "no saver timeout and lock timeout to shorten in: $line"
 install_package "$deb"
 
+# A user of the test's own: README's line looks for a swaylock of the same user, and another
+# test's running as nobody would hold the saver back.
+add_user
+wayland_user=$user
 wayland_start 1280x800 1024x768 || fail "sway did not start"
 wayland_keyboard || fail "no keyboard"
 # The line as sway's configuration would run it: a sway command, with sway's environment.
