@@ -91,7 +91,7 @@ constexpr Scenario Scenarios[] = {
 
 // The saver's frame period in the picture scenario (its --delay), and how long its second frame
 // callback is held back, in periods: the picture then comes half a period from any tick, so its
-// commit time tells which frame of the clock it is even when a loaded machine draws late.
+// commit time tells which frame of the clock it is, give or take one on a loaded machine.
 constexpr double PicturePeriodSeconds = 0.5;
 constexpr double PictureHoldPeriods = 10.5;
 
