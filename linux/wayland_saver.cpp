@@ -1,11 +1,14 @@
 #include "wayland_saver.h"
 
 #include "egl_window_context.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "frame_clock.h"
 #include "resident_libraries.h"
 #include "saver_frame.h"
 #include "termination_signals.h"
-#include "wayland_ignore.h"
+#include "viewporter-client-protocol.h"
+#include "wayland_globals.h"
+#include "wayland_output.h"
 #include "wayland_seat.h"
 #include "wayland_toplevel.h"
 #include "xdg-shell-client-protocol.h"
@@ -32,25 +35,15 @@ public:
     int run();
 
 private:
-    // An output and the size of its current mode, which the full-screen surface on it takes
-    // until the compositor configures another (sway's first configure leaves it to the client).
-    struct Output
-    {
-        WaylandSaver *saver;
-        uint32_t name;
-        wl_output *output;
-        int width = 0;
-        int height = 0;
-        bool covered = false;
-    };
-
     static const wl_registry_listener registryListener;
     static const xdg_wm_base_listener wmBaseListener;
-    static const wl_output_listener outputListener;
 
     void globalAdded(uint32_t name, const char *interface, uint32_t version);
     void globalRemoved(uint32_t name);
-    void cover(Output &output);
+    void outputDescribed(WaylandOutput &output);
+    bool covers(const WaylandOutput &output) const;
+    void cover(WaylandOutput &output);
+    int highestScale() const;
     bool ended() const;
     bool waitForWork(FrameClock::Clock::time_point due, int signalFd);
     int connectionLost();
@@ -58,9 +51,8 @@ private:
     const Options &options;
     wl_display *display;
     wl_registry *registry = nullptr;
-    wl_compositor *compositor = nullptr;
-    xdg_wm_base *wmBase = nullptr;
-    std::vector<std::unique_ptr<Output>> outputs;
+    WaylandGlobals globals;
+    std::vector<std::unique_ptr<WaylandOutput>> outputs;
     std::vector<std::unique_ptr<WaylandSeat>> seats;
     std::unique_ptr<EglWindowContext> context;
     std::vector<std::unique_ptr<WaylandToplevel>> toplevels;
@@ -83,46 +75,21 @@ const xdg_wm_base_listener WaylandSaver::wmBaseListener = {
     [](void *, xdg_wm_base *wmBase, uint32_t serial) { xdg_wm_base_pong(wmBase, serial); },
 };
 
-const wl_output_listener WaylandSaver::outputListener = {
-    ignoreEvent,
-    [](void *data, wl_output *, uint32_t flags, int32_t width, int32_t height, int32_t) {
-        auto *output = static_cast<Output *>(data);
-        if (flags & WL_OUTPUT_MODE_CURRENT) {
-            output->width = width;
-            output->height = height;
-        }
-    },
-    // Described in full: covered now, unless the saver has no context yet and covers it then.
-    [](void *data, wl_output *) {
-        auto *output = static_cast<Output *>(data);
-        if (output->saver->context && !output->covered)
-            output->saver->cover(*output);
-    },
-    ignoreEvent,
-    ignoreEvent,
-    ignoreEvent,
-};
-
-void releaseOutput(wl_output *output)
-{
-    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
-        wl_output_release(output);
-    else
-        wl_output_destroy(output);
-}
-
 WaylandSaver::~WaylandSaver()
 {
     // Surfaces before the context, the context before the connection it draws through.
     toplevels.clear();
     context.reset();
     seats.clear();
-    for (const auto &output : outputs)
-        releaseOutput(output->output);
-    if (wmBase)
-        xdg_wm_base_destroy(wmBase);
-    if (compositor)
-        wl_compositor_destroy(compositor);
+    outputs.clear();
+    if (globals.fractionalScale)
+        wp_fractional_scale_manager_v1_destroy(globals.fractionalScale);
+    if (globals.viewporter)
+        wp_viewporter_destroy(globals.viewporter);
+    if (globals.wmBase)
+        xdg_wm_base_destroy(globals.wmBase);
+    if (globals.compositor)
+        wl_compositor_destroy(globals.compositor);
     if (registry)
         wl_registry_destroy(registry);
     wl_display_disconnect(display);
@@ -133,19 +100,25 @@ void WaylandSaver::globalAdded(uint32_t name, const char *interface, uint32_t ve
     auto bind = [&](const wl_interface *wanted, uint32_t highest) {
         return wl_registry_bind(registry, name, wanted, std::min(version, highest));
     };
-    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !compositor) {
+    auto is = [interface](const wl_interface &wanted) { return std::strcmp(interface, wanted.name) == 0; };
+    if (is(wl_compositor_interface) && !globals.compositor) {
         // Version 4 lets EGL damage in buffer coordinates.
-        compositor = static_cast<wl_compositor *>(bind(&wl_compositor_interface, 4));
-    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && !wmBase) {
-        wmBase = static_cast<xdg_wm_base *>(bind(&xdg_wm_base_interface, 1));
-        xdg_wm_base_add_listener(wmBase, &wmBaseListener, this);
-    } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
+        globals.compositor = static_cast<wl_compositor *>(bind(&wl_compositor_interface, 4));
+    } else if (is(xdg_wm_base_interface) && !globals.wmBase) {
+        globals.wmBase = static_cast<xdg_wm_base *>(bind(&xdg_wm_base_interface, 1));
+        xdg_wm_base_add_listener(globals.wmBase, &wmBaseListener, this);
+    } else if (is(wp_viewporter_interface) && !globals.viewporter) {
+        globals.viewporter = static_cast<wp_viewporter *>(bind(&wp_viewporter_interface, 1));
+    } else if (is(wp_fractional_scale_manager_v1_interface) && !globals.fractionalScale) {
+        globals.fractionalScale = static_cast<wp_fractional_scale_manager_v1 *>(
+            bind(&wp_fractional_scale_manager_v1_interface, 1));
+    } else if (is(wl_seat_interface)) {
         auto *seat = static_cast<wl_seat *>(bind(&wl_seat_interface, WaylandSeat::MaxVersion));
-        seats.emplace_back(new WaylandSeat(seat, name));
-    } else if (std::strcmp(interface, wl_output_interface.name) == 0 && options.mode == SaverMode::FullScreen) {
+        seats.emplace_back(new WaylandSeat(seat, name, display, options.mode == SaverMode::FullScreen));
+    } else if (is(wl_output_interface) && version >= 2) {
+        // Version 2 brings the scale; a window needs the outputs for it as well.
         auto *output = static_cast<wl_output *>(bind(&wl_output_interface, WL_OUTPUT_RELEASE_SINCE_VERSION));
-        outputs.emplace_back(new Output{ this, name, output });
-        wl_output_add_listener(output, &outputListener, outputs.back().get());
+        outputs.emplace_back(new WaylandOutput(output, name, [this](WaylandOutput &o) { outputDescribed(o); }));
     }
 }
 
@@ -155,23 +128,50 @@ void WaylandSaver::globalRemoved(uint32_t name)
     auto seat = std::find_if(seats.begin(), seats.end(), [name](const auto &s) { return s->name() == name; });
     if (seat != seats.end())
         seats.erase(seat);
-    auto output = std::find_if(outputs.begin(), outputs.end(), [name](const auto &o) { return o->name == name; });
+    auto output = std::find_if(outputs.begin(), outputs.end(), [name](const auto &o) { return o->name() == name; });
     if (output == outputs.end())
         return;
-    wl_output *gone = (*output)->output;
-    toplevels.erase(std::remove_if(toplevels.begin(), toplevels.end(), [gone](const auto &t) { return t->output() == gone; }),
-                    toplevels.end());
-    releaseOutput(gone);
+    WaylandOutput *gone = output->get();
+    auto onIt = [gone](const auto &t) { return t->output() == gone; };
+    for (const auto &toplevel : toplevels) {
+        if (onIt(toplevel)) {
+            for (const auto &s : seats)
+                s->surfaceGone(toplevel->waylandSurface());
+        } else {
+            toplevel->outputGone(*gone);
+        }
+    }
+    toplevels.erase(std::remove_if(toplevels.begin(), toplevels.end(), onIt), toplevels.end());
     outputs.erase(output);
 }
 
-void WaylandSaver::cover(Output &output)
+// Described in full, for the first time or anew: covered now, unless the saver has no context
+// yet and covers it then.
+void WaylandSaver::outputDescribed(WaylandOutput &output)
 {
-    const bool sized = output.width > 0 && output.height > 0;
-    toplevels.emplace_back(new WaylandToplevel(compositor, wmBase, *context, output.output,
-                                               sized ? output.width : options.width,
-                                               sized ? output.height : options.height, options.fps));
-    output.covered = true;
+    if (options.mode == SaverMode::FullScreen && context && !covers(output))
+        cover(output);
+    for (const auto &toplevel : toplevels)
+        toplevel->outputChanged(output);
+}
+
+bool WaylandSaver::covers(const WaylandOutput &output) const
+{
+    return std::any_of(toplevels.begin(), toplevels.end(), [&output](const auto &t) { return t->output() == &output; });
+}
+
+void WaylandSaver::cover(WaylandOutput &output)
+{
+    toplevels.emplace_back(new WaylandToplevel(globals, *context, &output, options.width, options.height, 1, options.fps));
+}
+
+// Until a window enters an output, it is drawn for the sharpest of them.
+int WaylandSaver::highestScale() const
+{
+    int scale = 1;
+    for (const auto &output : outputs)
+        scale = std::max(scale, output->scale());
+    return scale;
 }
 
 bool WaylandSaver::ended() const
@@ -194,9 +194,9 @@ int WaylandSaver::run()
     wl_registry_add_listener(registry, &registryListener, this);
     if (wl_display_roundtrip(display) < 0)
         return connectionLost();
-    if (!compositor || !wmBase) {
+    if (!globals.compositor || !globals.wmBase) {
         std::fprintf(stderr, "orrery: the Wayland compositor offers no %s (xdg-shell), so the saver cannot show a surface\n",
-                     compositor ? "xdg_wm_base" : "wl_compositor");
+                     globals.compositor ? "xdg_wm_base" : "wl_compositor");
         return 1;
     }
     context.reset(new EglWindowContext(display));
@@ -205,17 +205,17 @@ int WaylandSaver::run()
         return 1;
     }
     keepLoadedLibrariesResident();
+    // The outputs' modes and scales, and done, which covers each in --fullscreen.
+    if (wl_display_roundtrip(display) < 0)
+        return connectionLost();
     if (options.mode == SaverMode::FullScreen) {
-        // The outputs' modes, and done, which covers each.
-        if (wl_display_roundtrip(display) < 0)
-            return connectionLost();
         for (const auto &output : outputs) {
-            if (!output->covered)
+            if (!covers(*output))
                 cover(*output);
         }
     } else {
-        toplevels.emplace_back(new WaylandToplevel(compositor, wmBase, *context, nullptr, options.width,
-                                                   options.height, options.fps));
+        toplevels.emplace_back(new WaylandToplevel(globals, *context, nullptr, options.width, options.height,
+                                                   highestScale(), options.fps));
     }
     // The first configures, so that the first frame on every surface is the clock's first.
     if (wl_display_roundtrip(display) < 0)

@@ -62,8 +62,8 @@ const wl_keyboard_listener WaylandSeat::keyboardListener = {
     // The keymap's descriptor is ours to close; the saver needs no keymap.
     [](void *, wl_keyboard *, uint32_t, int32_t fd, uint32_t) { close(fd); },
     // Keys already held when the focus arrives are not new input.
-    ignoreEvent,
-    ignoreEvent,
+    [](void *data, wl_keyboard *, uint32_t, wl_surface *surface, wl_array *) { seatOf(data)->focused = surface; },
+    [](void *data, wl_keyboard *, uint32_t, wl_surface *surface) { seatOf(data)->focusLeft(surface); },
     [](void *data, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t state) {
         if (state == WL_KEYBOARD_KEY_STATE_PRESSED)
             seatOf(data)->ended = true;
@@ -84,13 +84,29 @@ const wl_touch_listener WaylandSeat::touchListener = {
     ignoreEvent,
 };
 
-WaylandSeat::WaylandSeat(wl_seat *seat, uint32_t name) : seat(seat), registryName(name)
+// The compositor has handled everything it sent before the sync: a focus still on none of the
+// saver's surfaces went to another client.
+const wl_callback_listener WaylandSeat::focusCheckListener = {
+    [](void *data, wl_callback *callback, uint32_t) {
+        WaylandSeat *self = seatOf(data);
+        wl_callback_destroy(callback);
+        self->focusCheck = nullptr;
+        if (self->lostFrom && !self->focused)
+            self->ended = true;
+        self->lostFrom = nullptr;
+    },
+};
+
+WaylandSeat::WaylandSeat(wl_seat *seat, uint32_t name, wl_display *display, bool givesWay)
+    : seat(seat), registryName(name), display(display), givesWay(givesWay)
 {
     wl_seat_add_listener(seat, &seatListener, this);
 }
 
 WaylandSeat::~WaylandSeat()
 {
+    if (focusCheck)
+        wl_callback_destroy(focusCheck);
     capabilitiesChanged(0);
     if (wl_seat_get_version(seat) >= 5)
         wl_seat_release(seat);
@@ -135,4 +151,27 @@ void WaylandSeat::pointerAt(wl_surface *surface, double x, double y)
     }
     if (surface != firstEntered || std::fabs(x - startX) + std::fabs(y - startY) > PointerSlack)
         ended = true;
+}
+
+// A surface the saver has destroyed already arrives as null.
+void WaylandSeat::focusLeft(wl_surface *surface)
+{
+    focused = nullptr;
+    if (!givesWay || !surface)
+        return;
+    lostFrom = surface;
+    if (!focusCheck) {
+        focusCheck = wl_display_sync(display);
+        wl_callback_add_listener(focusCheck, &focusCheckListener, this);
+    }
+}
+
+void WaylandSeat::surfaceGone(wl_surface *surface)
+{
+    if (focused == surface)
+        focused = nullptr;
+    if (lostFrom == surface)
+        lostFrom = nullptr;
+    if (firstEntered == surface)
+        firstEntered = nullptr;
 }

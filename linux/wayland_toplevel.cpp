@@ -1,14 +1,18 @@
 #include "wayland_toplevel.h"
 
+#include "fractional-scale-v1-client-protocol.h"
 #include "frame_rate_meter.h"
 #include "saver_frame.h"
 #include "scene.h"
+#include "viewporter-client-protocol.h"
 #include "wayland_ignore.h"
+#include "wayland_output.h"
 #include "xdg-shell-client-protocol.h"
 
 #include <wayland-client.h>
 #include <wayland-egl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -32,15 +36,40 @@ const xdg_toplevel_listener WaylandToplevel::toplevelListener = {
     // 0 x 0 leaves the size to the client: the one it has.
     [](void *data, xdg_toplevel *, int32_t width, int32_t height, wl_array *) {
         WaylandToplevel *self = toplevelOf(data);
-        if (width > 0 && height > 0 && (width != self->width || height != self->height)) {
+        if (width > 0 && height > 0 && (width != self->width || height != self->height || !self->sized)) {
             self->width = width;
             self->height = height;
-            self->sizeChanged = true;
+            self->sized = true;
+            self->update();
         }
     },
     [](void *data, xdg_toplevel *) { toplevelOf(data)->closed = true; },
     ignoreEvent,
     ignoreEvent,
+};
+
+// Which outputs a window is on, for its scale.
+const wl_surface_listener WaylandToplevel::waylandSurfaceListener = {
+    [](void *data, wl_surface *, wl_output *output) {
+        WaylandToplevel *self = toplevelOf(data);
+        WaylandOutput *entered = WaylandOutput::of(output);
+        if (entered && std::find(self->entered.begin(), self->entered.end(), entered) == self->entered.end()) {
+            self->entered.push_back(entered);
+            self->update();
+        }
+    },
+    [](void *data, wl_surface *, wl_output *output) {
+        if (WaylandOutput *left = WaylandOutput::of(output))
+            toplevelOf(data)->outputGone(*left);
+    },
+};
+
+const wp_fractional_scale_v1_listener WaylandToplevel::fractionalScaleListener = {
+    [](void *data, wp_fractional_scale_v1 *, uint32_t scale) {
+        WaylandToplevel *self = toplevelOf(data);
+        self->preferred120 = static_cast<int>(scale);
+        self->update();
+    },
 };
 
 const wl_callback_listener WaylandToplevel::frameListener = {
@@ -50,26 +79,37 @@ const wl_callback_listener WaylandToplevel::frameListener = {
     },
 };
 
-WaylandToplevel::WaylandToplevel(wl_compositor *compositor, xdg_wm_base *wmBase, EglWindowContext &context,
-                                 wl_output *fullScreenOn, int width, int height, bool fps)
-    : context(context), fullScreenOn(fullScreenOn), width(width), height(height)
+WaylandToplevel::WaylandToplevel(const WaylandGlobals &globals, EglWindowContext &context, WaylandOutput *fullScreenOn,
+                                 int width, int height, int windowScale, bool fps)
+    : context(context), fullScreenOn(fullScreenOn), viewporter(globals.viewporter), width(width), height(height),
+      windowScale(windowScale)
 {
-    surface = wl_compositor_create_surface(compositor);
-    shellSurface = xdg_wm_base_get_xdg_surface(wmBase, surface);
+    surface = wl_compositor_create_surface(globals.compositor);
+    scalable = wl_surface_get_version(surface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION;
+    shellSurface = xdg_wm_base_get_xdg_surface(globals.wmBase, surface);
     xdg_surface_add_listener(shellSurface, &surfaceListener, this);
     toplevel = xdg_surface_get_toplevel(shellSurface);
     xdg_toplevel_add_listener(toplevel, &toplevelListener, this);
     xdg_toplevel_set_title(toplevel, "Orrery");
     xdg_toplevel_set_app_id(toplevel, "orrery");
-    if (fullScreenOn)
-        xdg_toplevel_set_fullscreen(toplevel, fullScreenOn);
+    if (fullScreenOn) {
+        xdg_toplevel_set_fullscreen(toplevel, fullScreenOn->output());
+    } else {
+        wl_surface_add_listener(surface, &waylandSurfaceListener, this);
+        // A full-screen surface takes its output's pixels whatever the scale says.
+        if (globals.fractionalScale && viewporter) {
+            fractionalScale = wp_fractional_scale_manager_v1_get_fractional_scale(globals.fractionalScale, surface);
+            wp_fractional_scale_v1_add_listener(fractionalScale, &fractionalScaleListener, this);
+        }
+    }
 
     // The picture has no transparency, whatever the buffer's alpha says.
-    wl_region *opaque = wl_compositor_create_region(compositor);
+    wl_region *opaque = wl_compositor_create_region(globals.compositor);
     wl_region_add(opaque, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_set_opaque_region(surface, opaque);
     wl_region_destroy(opaque);
 
+    update();
     // No buffer yet: this commit asks for the first configure.
     wl_surface_commit(surface);
     if (fps)
@@ -84,28 +124,98 @@ WaylandToplevel::~WaylandToplevel()
     context.destroySurface(eglSurface);
     if (window)
         wl_egl_window_destroy(window);
+    if (fractionalScale)
+        wp_fractional_scale_v1_destroy(fractionalScale);
+    if (viewport)
+        wp_viewport_destroy(viewport);
     xdg_toplevel_destroy(toplevel);
     xdg_surface_destroy(shellSurface);
     wl_surface_destroy(surface);
 }
 
-// The EGL surface at the configured size, current, with a world of that size.
+void WaylandToplevel::outputChanged(WaylandOutput &changed)
+{
+    if (&changed == fullScreenOn || std::find(entered.begin(), entered.end(), &changed) != entered.end())
+        update();
+}
+
+void WaylandToplevel::outputGone(WaylandOutput &gone)
+{
+    auto found = std::find(entered.begin(), entered.end(), &gone);
+    if (found == entered.end())
+        return;
+    entered.erase(found);
+    // Off every output, a window keeps the scale it has.
+    if (!entered.empty())
+        update();
+}
+
+// The highest scale of the outputs the window is on, so that none of them shows it blurred.
+int WaylandToplevel::windowIntegerScale() const
+{
+    if (entered.empty())
+        return windowScale;
+    int scale = 1;
+    for (const WaylandOutput *output : entered)
+        scale = std::max(scale, output->scale());
+    return scale;
+}
+
+// The geometry for what the compositor has said so far; a new buffer size takes a new world.
+void WaylandToplevel::update()
+{
+    BufferGeometry wanted;
+    if (fullScreenOn) {
+        wanted = fullScreenGeometry(sized ? width : 0, sized ? height : 0, fullScreenOn->pixelWidth(),
+                                    fullScreenOn->pixelHeight(), scalable ? fullScreenOn->scale() : 1,
+                                    viewporter != nullptr);
+        if (wanted.width <= 0 || wanted.height <= 0)
+            wanted = { width, height, 1, false };
+    } else {
+        if (!entered.empty())
+            windowScale = windowIntegerScale();
+        wanted = windowGeometry(width, height, scalable ? windowScale : 1, preferred120, viewporter != nullptr);
+    }
+    if (wanted.width != geometry.width || wanted.height != geometry.height)
+        sizeChanged = true;
+    // The viewport's destination is the surface's size, which may change alone.
+    presentationChanged = true;
+    geometry = wanted;
+}
+
+// The EGL surface at the buffer's size, current, with a world of that size.
 bool WaylandToplevel::prepare()
 {
     if (!window) {
-        window = wl_egl_window_create(surface, width, height);
+        window = wl_egl_window_create(surface, geometry.width, geometry.height);
         eglSurface = window ? context.createSurface(window) : EGL_NO_SURFACE;
     } else {
-        wl_egl_window_resize(window, width, height, 0, 0);
+        wl_egl_window_resize(window, geometry.width, geometry.height, 0, 0);
     }
     if (eglSurface == EGL_NO_SURFACE || !context.makeCurrent(eglSurface)) {
-        std::fprintf(stderr, "orrery: EGL cannot draw into a %dx%d Wayland surface\n", width, height);
+        std::fprintf(stderr, "orrery: EGL cannot draw into a %dx%d Wayland surface\n", geometry.width, geometry.height);
         failed = true;
         return false;
     }
-    SaverFrame::rebuild(scene, width, height);
+    SaverFrame::rebuild(scene, geometry.width, geometry.height);
     sizeChanged = false;
     return true;
+}
+
+// The buffer scale and viewport, double-buffered state that the next swap's commit applies with
+// the buffer they describe.
+void WaylandToplevel::present()
+{
+    if (scalable)
+        wl_surface_set_buffer_scale(surface, geometry.scale);
+    if (geometry.viewport) {
+        if (!viewport)
+            viewport = wp_viewporter_get_viewport(viewporter, surface);
+        wp_viewport_set_destination(viewport, width, height);
+    } else if (viewport) {
+        wp_viewport_set_destination(viewport, -1, -1);
+    }
+    presentationChanged = false;
 }
 
 void WaylandToplevel::frame(bool tick, bool dispatch)
@@ -127,6 +237,8 @@ void WaylandToplevel::frame(bool tick, bool dispatch)
     // Asked before the swap, whose commit carries it.
     frameRequest = wl_surface_frame(surface);
     wl_callback_add_listener(frameRequest, &frameListener, this);
+    if (presentationChanged)
+        present();
     SaverFrame::draw(*scene, meter.get());
     context.swapBuffers(eglSurface);
     if (owedDispatch)

@@ -1,14 +1,21 @@
 # shellcheck shell=bash
 # Sourced by scripts and tests that need a Wayland compositor of their own: sway on its headless
 # backend, with no GPU (pixman), no input devices and no Xwayland.
-#   wayland_start MODE...        starts sway with one output per MODE (1280x800, 1024x768@30Hz)
+#   wayland_start MODE...        starts sway with one output per MODE (1280x800, 1024x768@30Hz,
+#                                or with more of sway's output settings: "2560x1600 scale 2")
 #                                laid out left to right, and waits until it shows them all
+#   wayland_points MODE          prints an output's size in the layout's coordinates, "W H": its
+#                                pixels divided by its scale
 #   wayland_start_nested         starts a second sway inside the first, on its Wayland backend,
 #                                with two outputs that are windows of the first: closing one
 #                                (wayland_msg_outer kill) removes that output, which the headless
 #                                backend of sway 1.7 cannot do
 #   wayland_start_weston WxH     starts weston 10 on its headless backend instead (pixman, one
 #                                output), with its screenshooter allowed (--debug)
+#   wayland_start_kwin WxH SCALE starts KWin 5 instead, on its virtual backend: one output of WxH
+#                                in the layout's coordinates at SCALE (2, or 1.5), so of WxH
+#                                times SCALE pixels; KWin's own copy, since the installed program
+#                                carries a file capability that a sandbox's bounding set may lack
 #   wayland_run COMMAND...       runs COMMAND as the compositor's user, with its environment
 #   wayland_msg ARGS...          swaymsg to the compositor (the nested one once it runs)
 #   wayland_spawn NAME COMMAND... starts COMMAND in the background as the compositor's user, with
@@ -32,7 +39,8 @@
 #                                What was seen is in $wayland_dir/OUTPUT.counts
 #   wayland_clients              the PIDs of what runs with the compositor's folder as XDG_RUNTIME_DIR
 #   wayland_stop                 ends what the others started, by PID, and removes the folder
-# sway refuses to run as root: under root everything runs as nobody, in a folder of its own from
+# sway refuses to run as root: under root everything runs as nobody (or as the user that
+# wayland_user names, in its own group, set before wayland_start), in a folder of its own from
 # mktemp -d (wayland_dir, the compositor's XDG_RUNTIME_DIR), so no name in /tmp is fixed.
 # WAYLAND_DISPLAY and SWAYSOCK are exported as full paths; wayland_pid is the compositor's PID.
 # await (scripts/lib/await.sh) and picture_counts (picture-counts.sh) come with it.
@@ -41,15 +49,18 @@ private_wayland_here=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
 source "$private_wayland_here/await.sh"
 source "$private_wayland_here/picture-counts.sh"
 wayland_dir=""
+wayland_user=${wayland_user:-nobody}
 wayland_kind=""
 wayland_pid=""
 wayland_pids=()
+
+private_wayland_group() { id -gn "$wayland_user"; }
 
 # private_wayland_as_user: sets private_wayland_user to the command words that run a program as
 # the compositor's user with the compositor's environment, and nothing else of the caller's.
 private_wayland_as_user() {
     private_wayland_user=()
-    (($(id -u) == 0)) && private_wayland_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    (($(id -u) == 0)) && private_wayland_user=(setpriv --reuid="$wayland_user" --regid="$(private_wayland_group)" --clear-groups)
     private_wayland_user+=(env -i PATH=/usr/bin:/bin HOME="$wayland_dir" XDG_RUNTIME_DIR="$wayland_dir"
         ${WAYLAND_DISPLAY:+WAYLAND_DISPLAY=$WAYLAND_DISPLAY} ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK} ${LP_NUM_THREADS:+LP_NUM_THREADS=$LP_NUM_THREADS})
 }
@@ -94,26 +105,33 @@ private_wayland_launch() {
 private_wayland_folder() {
     wayland_kind=$1
     wayland_dir=$(mktemp -d) || return 1
-    (($(id -u) == 0)) && chown nobody:nogroup "$wayland_dir"
+    (($(id -u) == 0)) && chown "$wayland_user:$(private_wayland_group)" "$wayland_dir"
     chmod 700 "$wayland_dir"
     wayland_copy "$private_wayland_here/exit_status.py" >/dev/null
 }
 
 wayland_start() {
-    local size x=0 index=0 config
+    local mode width x=0 index=0 config
     private_wayland_folder sway || return 1
     config=$wayland_dir/sway.conf
     {
         echo "xwayland disable"
-        for size in "$@"; do
+        for mode in "$@"; do
             index=$((index + 1))
-            echo "output HEADLESS-$index resolution $size position $x 0"
-            size=${size%@*}
-            x=$((x + ${size%x*}))
+            echo "output HEADLESS-$index resolution $mode position $x 0"
+            read -r width _ < <(wayland_points "$mode")
+            x=$((x + width))
         done
     } >"$config"
     WAYLAND_DISPLAY="" SWAYSOCK="" private_wayland_launch "$config" wayland-1 $# \
         WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=$#
+}
+
+wayland_points() {
+    local size=${1%% *} scale
+    size=${size%@*}
+    scale=$(sed -nE 's/.* scale ([0-9.]+).*/\1/p' <<<"$1")
+    awk -v w="${size%x*}" -v h="${size#*x}" -v s="${scale:-1}" 'BEGIN { printf "%d %d\n", w / s, h / s }'
 }
 
 wayland_start_nested() {
@@ -134,6 +152,24 @@ wayland_start_weston() {
     unset SWAYSOCK
     if ! await 60 eval '[[ -S $WAYLAND_DISPLAY ]] && wayland_run weston-info >/dev/null 2>&1'; then
         echo "weston did not come up in 60 s; it printed: $(cat "$wayland_dir/weston.log")" >&2
+        return 1
+    fi
+}
+
+wayland_start_kwin() {
+    private_wayland_folder kwin || return 1
+    install -m 755 "$(command -v kwin_wayland)" "$wayland_dir/kwin_wayland" || return 1
+    unset WAYLAND_DISPLAY SWAYSOCK
+    private_wayland_as_user
+    "${private_wayland_user[@]}" dbus-run-session -- "$wayland_dir/kwin_wayland" --virtual --width "${1%x*}" \
+        --height "${1#*x}" --scale "$2" --socket wayland-1 --no-lockscreen >"$wayland_dir/kwin.log" 2>&1 </dev/null &
+    wayland_pid=$!
+    wayland_pids+=("$wayland_pid")
+    export WAYLAND_DISPLAY=$wayland_dir/wayland-1
+    unset SWAYSOCK
+    # A client that connects before KWin runs its loop waits for it.
+    if ! await 60 test -S "$WAYLAND_DISPLAY"; then
+        echo "KWin did not come up in 60 s; it printed: $(cat "$wayland_dir/kwin.log")" >&2
         return 1
     fi
 }

@@ -109,6 +109,12 @@ grep -q -- "--no-fps" "$tmp/out" || fail "--help does not list --no-fps"
 grep -q -- "--wayland" "$tmp/out" || fail "--help does not list --wayland"
 grep -q -- "--x11" "$tmp/out" || fail "--help does not list --x11"
 grep -q -- "WAYLAND_DISPLAY" "$tmp/out" || fail "--help does not say how the windowing system is chosen"
+# Every way the saver ends, on either windowing system.
+help_text=$(tr '\n' ' ' <"$tmp/out")
+for ending in "a key" "a mouse button" "a touch" "moving the pointer" "closing the window" SIGTERM SIGINT \
+              "takes the keyboard focus"; do
+    grep -qF -- "$ending" <<<"$help_text" || fail "--help does not say that $ending ends the saver"
+done
 grep -q -- "keeps the picture" "$tmp/out" || fail "--help does not say what --delay does to the picture"
 [[ ! -s "$tmp/err" ]] || fail "--help wrote to stderr"
 # It fits a terminal of 80 columns, with room for the cursor at the end of a line.

@@ -1,13 +1,17 @@
 // A Wayland compositor just big enough to show what the saver does with what real compositors
-// here cannot give on demand: pointer travel, buttons, touch, an output unplugged, a surface
-// that is not shown, a compositor without xdg-shell or one that goes away. It runs the saver as
-// its only client, plays one scenario to it and says whether the saver did what it must; and it
-// reads back a picture the saver gives it, to compare with the offscreen snapshot.
+// here cannot give on demand: pointer travel, buttons, touch, keyboard focus coming and going, an
+// output unplugged or rescaled, fractional scales, a surface that is not shown, a compositor
+// without xdg-shell or one that goes away. It runs the saver as its only client, plays one
+// scenario to it and says whether the saver did what it must; and it reads back a picture the
+// saver gives it, to compare with the offscreen snapshot.
 //   wayland_fixture_compositor FOLDER SCENARIO ORRERY [ARGS...]
+// The scenario adds the mode, --fullscreen or a --window of WindowSize, to the saver's ARGS.
 // FOLDER is one that no other user can write (scripts/lib/private-folder.sh): the compositor's
 // socket and the saver's output go into a folder of the run's own made in it.
 // Exit status 0 when it did, 1 with the reasons when it did not.
+#include "fractional-scale-v1-server-protocol.h"
 #include "png_file.h"
+#include "viewporter-server-protocol.h"
 #include "xdg-shell-server-protocol.h"
 
 #include <wayland-server.h>
@@ -43,17 +47,23 @@ struct OutputSize
     int height;
 };
 
-// The outputs' sizes, small so that the software renderer keeps up on a loaded machine.
-constexpr OutputSize OutputSizes[] = { { 320, 200 }, { 240, 160 } };
+// The outputs' pixel sizes, small so that the software renderer keeps up on a loaded machine;
+// each a whole number of points at scale 2 and at 1.5.
+constexpr OutputSize OutputSizes[] = { { 360, 240 }, { 240, 168 } };
+constexpr OutputSize WindowSize = { 200, 100 };  // the --window's, in the compositor's coordinates
 constexpr int CommitsToWait = 6;  // frames that show the saver kept running after a step
 
 // Each scenario, the outputs it starts with and the steps it plays; the saver must end (or, for
-// the last two, fail) after the last step and not before.
+// gone and no-xdg-shell, fail) after the last step and not before.
 struct Scenario
 {
     const char *name;
     int outputs;
     int steps;
+    bool window = false;    // --window, not --fullscreen
+    int scale = 1;          // the outputs' wl_output.scale
+    int fractional120 = 0;  // their true scale, in 120ths, when it is a fraction: then the
+                            // compositor offers a viewporter and fractional scales
 };
 
 constexpr Scenario Scenarios[] = {
@@ -69,11 +79,19 @@ constexpr Scenario Scenarios[] = {
     { "gone", 1, 1 },                  // the compositor drops the connection: exit 1
     { "no-xdg-shell", 0, 0 },          // only wl_compositor: exit 1
     { "picture", 1, 1 },               // a frame asked for late; the next picture is the snapshot
+    { "picture-scale-2", 1, 1, false, 2 },        // the same at scale 2
+    { "picture-fractional", 1, 1, false, 2, 180 },  // and at 1.5
+    { "window-scale-change", 1, 2, true },        // the window's output goes to scale 2; a key
+    { "window-fractional", 1, 1, true, 2, 180 },  // a window at 1.5; a key
+    { "focus-other-client", 1, 2 },    // the keyboard focus comes, then leaves for another client
+    { "focus-own-surfaces", 2, 3 },    // it moves from one output's surface to the other's; a key
+    { "focus-output-removed", 2, 3 },  // the output under the focused surface goes; a key
+    { "unfocused", 1, 1 },             // no keyboard focus ever; a button
 };
 
 // The saver's frame period in the picture scenario (its --delay), and how long its second frame
 // callback is held back, in periods: the picture then comes half a period from any tick, so its
-// commit time tells which frame of the clock it is even when a loaded machine draws late.
+// commit time tells which frame of the clock it is, give or take one on a loaded machine.
 constexpr double PicturePeriodSeconds = 0.5;
 constexpr double PictureHoldPeriods = 10.5;
 
@@ -90,10 +108,16 @@ struct Surface
     int output = -1;  // index into the outputs; -1 when not full screen
     wl_resource *pendingBuffer = nullptr;
     std::vector<wl_resource *> pendingFrames;
+    wl_resource *fractionalScale = nullptr;
     int buffers = 0;  // commits that brought a buffer
+    int pendingScale = 1;  // wl_surface.set_buffer_scale, then as committed
+    int scale = 1;
+    OutputSize pendingDestination = { -1, -1 };  // the viewport's, then as committed; -1: none
+    OutputSize destination = { -1, -1 };
     bool configured = false;
     bool gone = false;
     std::vector<std::string> sizes;  // of the buffers committed, "WxH"
+    std::string lastState;           // of the last commit with a buffer: "WxH scale N[ viewport WxH]"
     std::vector<std::uint8_t> secondPicture;  // RGB rows, top first
     std::vector<std::chrono::steady_clock::time_point> commitTimes;  // of the first two buffers
 };
@@ -137,16 +161,21 @@ struct Output
 class Fixture
 {
 public:
-    explicit Fixture(const Scenario &scenario) : scenario(scenario.name), steps(scenario.steps), startOutputs(scenario.outputs) {}
+    explicit Fixture(const Scenario &scenario) : setting(scenario), scenario(scenario.name), steps(scenario.steps),
+        startOutputs(scenario.outputs), outputScale(scenario.scale) {}
     int run(const std::string &folder, char **command);
 
     void bufferCommitted(Surface &surface);
     void addOutput(int index);
     int outputOf(wl_resource *outputResource) const;
+    OutputSize logicalSize(int index) const;
+    bool picture() const { return scenario.rfind("picture", 0) == 0; }
 
+    const Scenario &setting;
     std::string scenario;
     int steps;
     int startOutputs;
+    int outputScale;
     wl_display *display = nullptr;
     std::vector<Surface *> surfaces;  // every surface ever made; freed at the end
     std::vector<Output *> outputs;
@@ -160,12 +189,17 @@ public:
     wl_event_source *lateFrames = nullptr;  // the picture scenario's held-back frame
 
 private:
+    void firstBuffer(Surface &surface);
     void step(Surface &surface);
     Surface *onOutput(int index) const;
+    Surface *window() const;
+    void keyboardEnter(Surface &surface);
+    void keyboardLeave(Surface &surface);
     void enterPointer(Surface &surface, double x, double y);
     void movePointer(double x, double y);
     void pressKey(Surface &surface);
     void checkVerdict(int status, const std::string &stderrText);
+    void checkScale(const Surface &surface);
     void checkPicture(char *orrery, const std::string &runtime);
 
     pid_t child = -1;
@@ -202,11 +236,17 @@ const struct wl_surface_interface surfaceImplementation = {
             xdg_surface_send_configure(surface->shellSurface, wl_display_next_serial(surface->fixture->display));
             surface->configured = true;
         }
+        surface->scale = surface->pendingScale;
+        surface->destination = surface->pendingDestination;
         if (surface->pendingBuffer) {
             wl_shm_buffer *shm = wl_shm_buffer_get(surface->pendingBuffer);
             if (shm) {
                 surface->sizes.push_back(std::to_string(wl_shm_buffer_get_width(shm)) + "x"
                                          + std::to_string(wl_shm_buffer_get_height(shm)));
+                surface->lastState = surface->sizes.back() + " scale " + std::to_string(surface->scale);
+                if (surface->destination.width >= 0)
+                    surface->lastState += " viewport " + std::to_string(surface->destination.width) + "x"
+                                          + std::to_string(surface->destination.height);
                 if (surface->buffers == 1)
                     surface->secondPicture = rgbOf(shm);
             }
@@ -219,7 +259,9 @@ const struct wl_surface_interface surfaceImplementation = {
         }
     },
     ignore,
-    ignore,
+    [](wl_client *, wl_resource *resource, int32_t scale) {
+        static_cast<Surface *>(wl_resource_get_user_data(resource))->pendingScale = scale;
+    },
     ignore,
     ignore,
 };
@@ -269,6 +311,42 @@ const struct xdg_wm_base_interface wmBaseImplementation = {
         wl_resource_set_implementation(surface->shellSurface, &shellSurfaceImplementation, surface, nullptr);
     },
     ignore,
+};
+
+// --- wp_viewporter, wp_fractional_scale_manager_v1 -------------------------------------------------
+
+const struct wp_viewport_interface viewportImplementation = {
+    [](wl_client *, wl_resource *resource) { wl_resource_destroy(resource); },
+    ignore,
+    [](wl_client *, wl_resource *resource, int32_t width, int32_t height) {
+        static_cast<Surface *>(wl_resource_get_user_data(resource))->pendingDestination = { width, height };
+    },
+};
+
+const struct wp_viewporter_interface viewporterImplementation = {
+    destroyResource,
+    [](wl_client *client, wl_resource *resource, uint32_t id, wl_resource *surfaceResource) {
+        auto *surface = static_cast<Surface *>(wl_resource_get_user_data(surfaceResource));
+        wl_resource *viewport = wl_resource_create(client, &wp_viewport_interface, wl_resource_get_version(resource), id);
+        // Without its viewport the surface has no destination from the next commit on.
+        wl_resource_set_implementation(viewport, &viewportImplementation, surface, [](wl_resource *r) {
+            static_cast<Surface *>(wl_resource_get_user_data(r))->pendingDestination = { -1, -1 };
+        });
+    },
+};
+
+const struct wp_fractional_scale_v1_interface fractionalScaleImplementation = { destroyResource };
+
+const struct wp_fractional_scale_manager_v1_interface fractionalScaleManagerImplementation = {
+    destroyResource,
+    [](wl_client *client, wl_resource *resource, uint32_t id, wl_resource *surfaceResource) {
+        auto *surface = static_cast<Surface *>(wl_resource_get_user_data(surfaceResource));
+        surface->fractionalScale = wl_resource_create(client, &wp_fractional_scale_v1_interface,
+                                                      wl_resource_get_version(resource), id);
+        wl_resource_set_implementation(surface->fractionalScale, &fractionalScaleImplementation, surface, [](wl_resource *r) {
+            static_cast<Surface *>(wl_resource_get_user_data(r))->fractionalScale = nullptr;
+        });
+    },
 };
 
 // --- wl_seat, wl_output ---------------------------------------------------------------------------
@@ -321,8 +399,10 @@ void bindOutput(wl_client *client, void *data, uint32_t version, uint32_t id)
     wl_output_send_geometry(resource, 0, 0, 0, 0, WL_OUTPUT_SUBPIXEL_UNKNOWN, "fixture", "fixture",
                             WL_OUTPUT_TRANSFORM_NORMAL);
     wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT, size.width, size.height, 60000);
-    if (version >= 2)
+    if (version >= 2) {
+        wl_output_send_scale(resource, output->fixture->outputScale);
         wl_output_send_done(resource);
+    }
 }
 
 // --- the scenarios --------------------------------------------------------------------------------
@@ -332,6 +412,14 @@ void Fixture::addOutput(int index)
     auto *output = new Output(this, index);
     output->global = wl_global_create(display, &wl_output_interface, 3, output, bindOutput);
     outputs.push_back(output);
+}
+
+// The output's size in the compositor's coordinates: its pixels at its scale.
+OutputSize Fixture::logicalSize(int index) const
+{
+    const OutputSize pixels = OutputSizes[index];
+    const int scale120 = setting.fractional120 ? setting.fractional120 : 120 * outputScale;
+    return { pixels.width * 120 / scale120, pixels.height * 120 / scale120 };
 }
 
 int Fixture::outputOf(wl_resource *outputResource) const
@@ -352,6 +440,26 @@ Surface *Fixture::onOutput(int index) const
             return surface;
     }
     return nullptr;
+}
+
+Surface *Fixture::window() const
+{
+    return setting.window ? onOutput(-1) : nullptr;
+}
+
+void Fixture::keyboardEnter(Surface &surface)
+{
+    wl_array keys;
+    wl_array_init(&keys);
+    for (wl_resource *keyboard : keyboards)
+        wl_keyboard_send_enter(keyboard, wl_display_next_serial(display), surface.resource, &keys);
+    wl_array_release(&keys);
+}
+
+void Fixture::keyboardLeave(Surface &surface)
+{
+    for (wl_resource *keyboard : keyboards)
+        wl_keyboard_send_leave(keyboard, wl_display_next_serial(display), surface.resource);
 }
 
 void Fixture::enterPointer(Surface &surface, double x, double y)
@@ -380,12 +488,34 @@ void sendFrames(Surface &surface)
     surface.pendingFrames.clear();
 }
 
+// As sway does, a full-screen surface's first buffer is followed by a configure with its
+// output's size; a window is told the output it is on, and the fractional scale preferred for it.
+void Fixture::firstBuffer(Surface &surface)
+{
+    if (surface.output >= 0) {
+        const OutputSize size = logicalSize(surface.output);
+        wl_array states;
+        wl_array_init(&states);
+        *static_cast<uint32_t *>(wl_array_add(&states, sizeof(uint32_t))) = XDG_TOPLEVEL_STATE_FULLSCREEN;
+        xdg_toplevel_send_configure(surface.toplevel, size.width, size.height, &states);
+        wl_array_release(&states);
+        xdg_surface_send_configure(surface.shellSurface, wl_display_next_serial(display));
+        return;
+    }
+    for (wl_resource *output : outputs[0]->resources)
+        wl_surface_send_enter(surface.resource, output);
+    if (surface.fractionalScale && setting.fractional120)
+        wp_fractional_scale_v1_send_preferred_scale(surface.fractionalScale, setting.fractional120);
+}
+
 void Fixture::bufferCommitted(Surface &surface)
 {
+    if (surface.buffers == 1)
+        firstBuffer(surface);
     // Frames are asked for at once, except of the surface the scenario hides, and in the picture
     // scenario the second, which is asked for PictureHoldPeriods late: the clock's frames meanwhile
     // go undrawn, and the next picture must still be the world of its frame.
-    if (scenario == "picture" && surface.buffers == 1) {
+    if (picture() && surface.buffers == 1) {
         lateFrames = wl_event_loop_add_timer(wl_display_get_event_loop(display), [](void *data) {
             sendFrames(*static_cast<Surface *>(data));
             return 0;
@@ -400,7 +530,7 @@ void Fixture::bufferCommitted(Surface &surface)
 // One scenario's moves, each once the saver has drawn enough to show the last one took.
 void Fixture::step(Surface &surface)
 {
-    Surface *first = onOutput(0);
+    Surface *first = setting.window ? window() : onOutput(0);
     if (!first || &surface != first)
         return;
     auto waited = [&] { return first->buffers >= commitsAtPhase + CommitsToWait; };
@@ -452,7 +582,7 @@ void Fixture::step(Surface &surface)
             }
             next();
         }
-    } else if (scenario == "close" || scenario == "picture") {
+    } else if (scenario == "close" || picture()) {
         if (phase == 0 && (scenario == "close" || first->buffers == 2)) {
             xdg_toplevel_send_close(first->toplevel);
             next();
@@ -483,9 +613,60 @@ void Fixture::step(Surface &surface)
             pressKey(*first);
             next();
         }
-    } else if (scenario == "hidden") {
+    } else if (scenario == "hidden" || scenario == "window-fractional") {
         if (phase == 0 && waited()) {
             pressKey(*first);
+            next();
+        }
+    } else if (scenario == "window-scale-change") {
+        if (phase == 0 && waited()) {
+            outputScale = 2;
+            for (wl_resource *output : outputs[0]->resources) {
+                wl_output_send_scale(output, outputScale);
+                wl_output_send_done(output);
+            }
+            next();
+        } else if (phase == 1 && waited()) {
+            pressKey(*first);
+            next();
+        }
+    } else if (scenario == "focus-other-client") {
+        if (phase == 0) {
+            keyboardEnter(*first);
+            next();
+        } else if (phase == 1 && waited()) {
+            keyboardLeave(*first);
+            next();
+        }
+    } else if (scenario == "focus-own-surfaces" || scenario == "focus-output-removed") {
+        Surface *second = onOutput(1);
+        const bool removed = scenario == "focus-output-removed";
+        if (phase == 0 && second) {
+            keyboardEnter(removed ? *second : *first);
+            next();
+        } else if (phase == 1 && waited()) {
+            // Focus between the saver's own surfaces moves in one go, as a compositor sends it.
+            if (removed) {
+                keyboardLeave(*second);
+                wl_global_remove(outputs[1]->global);
+            } else {
+                keyboardLeave(*first);
+                keyboardEnter(*second);
+            }
+            next();
+        } else if (phase == 2 && waited()) {
+            for (const Surface *other : surfaces)
+                removedOutputKeptItsSurface = removedOutputKeptItsSurface || (other->output == 1 && !other->gone && removed);
+            pressKey(*first);
+            next();
+        }
+    } else if (scenario == "unfocused") {
+        if (phase == 0 && waited()) {
+            enterPointer(*first, 10, 10);
+            for (wl_resource *pointer : pointers) {
+                wl_pointer_send_button(pointer, serial, 0, BTN_LEFT, WL_POINTER_BUTTON_STATE_PRESSED);
+                wl_pointer_send_frame(pointer);
+            }
             next();
         }
     }
@@ -529,7 +710,9 @@ void Fixture::checkVerdict(int status, const std::string &stderrText)
     expectExit(0);
     if (!stderrText.empty())
         faults.push_back("stderr: " + stderrText);
-    // Each full-screen surface's pictures have its output's size.
+    for (const Surface *surface : surfaces)
+        checkScale(*surface);
+    // Each full-screen surface's pictures have its output's pixel size, from the first one on.
     for (const Surface *surface : surfaces) {
         if (surface->output < 0)
             continue;
@@ -558,8 +741,31 @@ void Fixture::checkVerdict(int status, const std::string &stderrText)
     }
 }
 
+// The last buffer is shown pixel for pixel: at the output's integer scale, or at a fractional one
+// through a viewport of the surface's size. A window starts at its output's first scale.
+void Fixture::checkScale(const Surface &surface)
+{
+    if (surface.buffers == 0)
+        return;
+    auto text = [](OutputSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); };
+    const int scale120 = setting.fractional120 ? setting.fractional120 : 120 * outputScale;
+    OutputSize buffer = surface.output >= 0 ? OutputSizes[surface.output]
+                                            : OutputSize{ (WindowSize.width * scale120 + 60) / 120,
+                                                          (WindowSize.height * scale120 + 60) / 120 };
+    std::string wanted = text(buffer) + " scale " + std::to_string(setting.fractional120 ? 1 : outputScale);
+    if (setting.fractional120)
+        wanted += " viewport " + text(surface.output >= 0 ? logicalSize(surface.output) : WindowSize);
+    if (surface.lastState != wanted)
+        faults.push_back("the last buffer on " + (surface.output >= 0 ? "output " + std::to_string(surface.output) : "the window")
+                         + " is " + surface.lastState + ", not " + wanted);
+    if (surface.output < 0 && scenario == "window-scale-change" && surface.sizes.front() != text(WindowSize))
+        faults.push_back("the window's first buffer is " + surface.sizes.front() + ", not " + text(WindowSize) + " at scale 1");
+}
+
 // A frame is drawn after two steps of the world for each tick of the frame clock so far, exactly
 // as the offscreen snapshot of those steps is. (The first frame is black: the world fades in.)
+// Which tick it was the commit times tell only roughly, since a loaded machine draws late, so the
+// frame before and the one after are taken too; only none of them can come before the callback.
 void Fixture::checkPicture(char *orrery, const std::string &runtime)
 {
     const Surface *first = surfaces.empty() ? nullptr : surfaces.front();
@@ -569,34 +775,40 @@ void Fixture::checkPicture(char *orrery, const std::string &runtime)
     }
     const std::chrono::duration<double> gap = first->commitTimes[1] - first->commitTimes[0];
     // The clock's frames so far: the picture is drawn on a tick, or on a callback between two.
-    const long frame = static_cast<long>(std::floor(gap.count() / PicturePeriodSeconds)) + 1;
-    if (frame <= PictureHoldPeriods)
-        faults.push_back("the frame asked for late was drawn as frame " + std::to_string(frame));
-    const std::string steps = std::to_string(2 * frame);
+    const long inferred = static_cast<long>(std::floor(gap.count() / PicturePeriodSeconds)) + 1;
     const OutputSize size = OutputSizes[0];
     const std::string snapshot = runtime + "/snapshot.png";
     const std::string sizeText = std::to_string(size.width) + "x" + std::to_string(size.height);
-    pid_t maker = fork();
-    if (maker == 0) {
-        execl(orrery, orrery, "--snapshot", snapshot.c_str(), "--steps", steps.c_str(), "--size", sizeText.c_str(), nullptr);
-        _exit(127);
+    std::string seen;
+    for (long frame = std::max(inferred - 1, static_cast<long>(PictureHoldPeriods) + 1); frame <= inferred + 1; ++frame) {
+        const std::string steps = std::to_string(2 * frame);
+        pid_t maker = fork();
+        if (maker == 0) {
+            execl(orrery, orrery, "--snapshot", snapshot.c_str(), "--steps", steps.c_str(), "--size", sizeText.c_str(),
+                  nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(maker, &status, 0);
+        PngFile reference(snapshot);
+        unlink(snapshot.c_str());
+        if (!reference.ok || first->secondPicture.size() != reference.rgb.size()) {
+            faults.push_back("no snapshot, or no " + sizeText + " XRGB8888 picture to compare it with");
+            return;
+        }
+        long differing = 0, white = 0;
+        for (size_t i = 0; i < reference.rgb.size(); i += 3) {
+            differing += std::memcmp(&reference.rgb[i], &first->secondPicture[i], 3) != 0;
+            white += first->secondPicture[i] == 255 && first->secondPicture[i + 1] == 255 && first->secondPicture[i + 2] == 255;
+        }
+        if (differing == 0 && white > 0)
+            return;
+        seen += (seen.empty() ? "" : ", ") + std::string("frame ") + std::to_string(frame) + " (" + steps + " steps) in "
+                + std::to_string(differing) + " pixels";
     }
-    int status = 0;
-    waitpid(maker, &status, 0);
-    PngFile reference(snapshot);
-    unlink(snapshot.c_str());
-    if (!reference.ok || first->secondPicture.size() != reference.rgb.size()) {
-        faults.push_back("no snapshot, or no " + sizeText + " XRGB8888 picture to compare it with");
-        return;
-    }
-    long differing = 0, white = 0;
-    for (size_t i = 0; i < reference.rgb.size(); i += 3) {
-        differing += std::memcmp(&reference.rgb[i], &first->secondPicture[i], 3) != 0;
-        white += first->secondPicture[i] == 255 && first->secondPicture[i + 1] == 255 && first->secondPicture[i + 2] == 255;
-    }
-    if (differing != 0 || white == 0)
-        faults.push_back("frame " + std::to_string(frame) + " differs from the snapshot of " + steps + " steps in "
-                         + std::to_string(differing) + " pixels (" + std::to_string(white) + " white)");
+    faults.push_back("the picture asked for late, after " + std::to_string(gap.count()) + " s, differs from the snapshot of "
+                     + seen + "; " + std::to_string(static_cast<long>(PictureHoldPeriods) + 1)
+                     + " is the first frame after the callback");
 }
 
 int Fixture::run(const std::string &folder, char **command)
@@ -630,9 +842,29 @@ int Fixture::run(const std::string &folder, char **command)
             wl_seat_send_capabilities(resource, WL_SEAT_CAPABILITY_POINTER | WL_SEAT_CAPABILITY_KEYBOARD
                                                     | WL_SEAT_CAPABILITY_TOUCH);
         });
+        if (setting.fractional120) {
+            wl_global_create(display, &wp_viewporter_interface, 1, this, [](wl_client *client, void *data, uint32_t version, uint32_t id) {
+                wl_resource *resource = wl_resource_create(client, &wp_viewporter_interface, static_cast<int>(version), id);
+                wl_resource_set_implementation(resource, &viewporterImplementation, data, nullptr);
+            });
+            wl_global_create(display, &wp_fractional_scale_manager_v1_interface, 1, this,
+                             [](wl_client *client, void *data, uint32_t version, uint32_t id) {
+                wl_resource *resource = wl_resource_create(client, &wp_fractional_scale_manager_v1_interface,
+                                                           static_cast<int>(version), id);
+                wl_resource_set_implementation(resource, &fractionalScaleManagerImplementation, data, nullptr);
+            });
+        }
         for (int i = 0; i < startOutputs; ++i)
             addOutput(i);
     }
+    std::vector<char *> saver;
+    for (char **word = command; *word; ++word)
+        saver.push_back(*word);
+    const std::string geometry = std::to_string(WindowSize.width) + "x" + std::to_string(WindowSize.height);
+    for (const char *word : setting.window ? std::vector<const char *>{ "--window", "--geometry", geometry.c_str() }
+                                           : std::vector<const char *>{ "--fullscreen" })
+        saver.push_back(const_cast<char *>(word));
+    saver.push_back(nullptr);
 
     const std::string errors = std::string(runtime) + "/stderr";
     wl_event_loop *loop = wl_display_get_event_loop(display);
@@ -651,7 +883,7 @@ int Fixture::run(const std::string &folder, char **command)
         setenv("WAYLAND_DISPLAY", socket, 1);
         if (!freopen(errors.c_str(), "w", stderr))
             _exit(127);
-        execv(command[0], command);
+        execv(saver[0], saver.data());
         _exit(127);
     }
     // A saver that does not end gets a generous minute, then the scenario has failed.
@@ -681,7 +913,7 @@ int Fixture::run(const std::string &folder, char **command)
     else
         checkVerdict(childStatus, text.str());
     unlink(errors.c_str());
-    if (scenario == "picture")
+    if (picture())
         checkPicture(command[0], runtime);
     wl_display_destroy_clients(display);
     wl_display_destroy(display);

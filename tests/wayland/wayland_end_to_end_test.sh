@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The saver under real Wayland compositors, started as swayidle starts it (the compositor's child):
 #   wayland_end_to_end_test.sh SCENARIO SAVER VIRTUAL_POINTER
-# SCENARIO is picture, cursor, fps, geometry, hotplug, weston, or one of the ways to end it in the table below.
+# SCENARIO is picture, cursor, fps, geometry, hotplug, weston, scale-2, scale-1.5, kwin-scale-2,
+# kwin-scale-1.5, focus-outputs, swaylock, second-saver, or one of the ways to end it in the
+# table below.
 # sway runs on its headless backend with Xwayland disabled (scripts/lib/private-wayland.sh);
 # VIRTUAL_POINTER gives its seat the pointer that sway's own seat commands then move and click.
-# Exits 77 (skipped) when sway, grim, wtype or ImageMagick is missing. Everything it starts it
+# Exits 77 (skipped) when sway, grim, wtype, swaylock or ImageMagick is missing. Everything it starts it
 # ends by PID.
 set -u
 scenario=$1
@@ -12,7 +14,7 @@ saver_program=$2
 pointer_tool=$3
 here=$(dirname "$(readlink -f "$0")")
 
-for tool in sway swaymsg grim wtype convert compare python3; do
+for tool in sway swaymsg grim wtype swaylock convert compare python3; do
     command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
 
@@ -22,16 +24,17 @@ fail() { echo "FAIL ($scenario): $*" >&2; exit 1; }
 
 saver_said() { cat "$wayland_dir"/saver.err "$wayland_dir"/saver.out 2>/dev/null; }
 
-# session SIZE... -- SAVER-ARGUMENTS...: a fresh sway with those outputs and a pointer at the
-# middle of the first, and the saver started in it; saver is its PID.
+# session MODE... -- SAVER-ARGUMENTS...: a fresh sway with those outputs (wayland_start) and a
+# pointer at the middle of the first, and the saver started in it; saver is its PID.
 session() {
     local sizes=()
     while [[ $1 != -- ]]; do sizes+=("$1"); shift; done
     shift
     wayland_start "${sizes[@]}" || fail "sway did not start"
     start_devices
-    local first=${sizes[0]%@*}
-    wayland_msg seat seat0 cursor set $((${first%x*} / 2)) $((${first#*x} / 2)) >/dev/null
+    local width height
+    read -r width height < <(wayland_points "${sizes[0]}")
+    wayland_msg seat seat0 cursor set $((width / 2)) $((height / 2)) >/dev/null
     start_saver "$@"
 }
 
@@ -72,6 +75,39 @@ corner_text() {
         awk '{ print $1, $2, $3 - $1 - $2 }')
     echo "$white white, $black black, $other other" >"$wayland_dir/corner.counts"
     [[ $white -gt 50 && $other -eq 0 ]]
+}
+
+# line_counts OUTPUT: "WHITE THICK" for the output's screenshot: its near-white pixels, and those
+# of them whose eight neighbours are all near white too. Lines a pixel or two wide and 3-pixel
+# dots have almost none of the second kind; a picture the compositor scaled up has thousands.
+line_counts() {
+    wayland_shot "$wayland_dir/lines.png" "$1" || return 1
+    convert "$wayland_dir/lines.png" -colorspace gray -threshold 50% -format '%[fx:round(mean*w*h)] ' -write info: \
+        -morphology Erode Square:1 -format '%[fx:round(mean*w*h)]\n' info:
+}
+
+# thin_as OUTPUT REFERENCE: OUTPUT's picture is drawn as finely as REFERENCE's, an output of the
+# same pixels at scale 1: about as many white pixels, and few more thick ones.
+thin_as() {
+    local white thick reference_white reference_thick
+    read -r white thick < <(line_counts "$1") && read -r reference_white reference_thick < <(line_counts "$2") || return 1
+    echo "$1: $white white, $thick thick; $2: $reference_white white, $reference_thick thick" >"$wayland_dir/lines.counts"
+    ((white * 2 < reference_white * 3 && thick < 2 * reference_thick + 100))
+}
+
+# buffers_sized LOG SIZE: every wl_shm buffer the saver made (in its protocol log) is SIZE, the
+# outputs' pixels.
+buffers_sized() {
+    local sizes
+    sizes=$(grep -oE -- '-> wl_shm_pool@[0-9]+\.create_buffer\(new id wl_buffer@[0-9]+, [0-9]+, [0-9]+, [0-9]+' "$1" |
+        awk -F', ' '{ print $3 "x" $4 }' | sort -u)
+    [[ -n $sizes ]] || fail "the saver made no wl_shm buffer"
+    [[ $sizes == "$2" ]] || fail "buffers of $(tr '\n' ' ' <<<"$sizes")on outputs of $2 pixels"
+}
+
+# logged LOG PATTERN DESCRIPTION: the saver's protocol log has a request matching PATTERN.
+logged() {
+    grep -qE -- "-> $2" "$1" || fail "no $3 in the saver's protocol log: $(grep -E 'set_buffer_scale|set_destination' "$1" | head -n 4)"
 }
 
 ended() { [[ -s $wayland_dir/saver.status ]]; }
@@ -160,6 +196,100 @@ hotplug)
     await 10 views_left || fail "after WL-2 went, the saver's toplevels: $(saver_views | tr '\n' ',')"
     await_picture WL-1 WL-3
     kill -TERM "$saver"
+    ;;
+scale-2 | scale-1.5)
+    # A scaled output beside an unscaled one of the same pixels: the buffers have those pixels on
+    # both, declared at scale 2, or at 1.5 through a viewport of the output's 960x600 points, and
+    # the scaled output's picture is as fine as the other's. (The pointer stays on the scaled
+    # output: headless sway 1.7 stops drawing both outputs while it is on the other.)
+    saver_env=(WAYLAND_DEBUG=client)
+    if [[ $scenario == scale-2 ]]; then
+        pixels=1280x720
+        session "$pixels scale 2" "$pixels" -- --fullscreen
+    else
+        pixels=1440x900
+        session "$pixels scale 1.5" "$pixels" -- --fullscreen
+    fi
+    await_picture HEADLESS-1 HEADLESS-2
+    await 20 thin_as HEADLESS-1 HEADLESS-2 || fail "the scaled output's picture is coarser: $(cat "$wayland_dir/lines.counts")"
+    kill -TERM "$saver"
+    expect_end "signal 15"
+    log=$wayland_dir/saver.err
+    buffers_sized "$log" "$pixels"
+    if [[ $scenario == scale-2 ]]; then
+        logged "$log" 'wl_surface@[0-9]+\.set_buffer_scale\(2\)' "set_buffer_scale(2)"
+    else
+        logged "$log" 'wp_viewport@[0-9]+\.set_destination\(960, 600\)' "viewport of 960x600"
+    fi
+    ;;
+kwin-scale-2 | kwin-scale-1.5)
+    # KWin's virtual output scaled: 2560x1600 pixels at 2, 1440x900 at 1.5, where KWin offers
+    # fractional scales and a viewporter. The buffers have the output's pixels from the first
+    # on; KWin shows no picture to a test without more of Plasma, so the protocol log tells.
+    command -v kwin_wayland >/dev/null && command -v dbus-run-session >/dev/null || { echo "KWin missing: skipped"; exit 77; }
+    saver_env=(WAYLAND_DEBUG=client)
+    if [[ $scenario == kwin-scale-2 ]]; then
+        pixels=2560x1600
+        wayland_start_kwin 1280x800 2 || fail "KWin did not start"
+    else
+        pixels=1440x900
+        wayland_start_kwin 960x600 1.5 || fail "KWin did not start"
+    fi
+    start_saver --fullscreen
+    log=$wayland_dir/saver.err
+    drawn() { (($(grep -cE -- '-> wl_surface@[0-9]+\.commit\(' "$log") > 10)); }
+    await 40 drawn || fail "the saver drew no frames under KWin: $(tail -n 5 "$log")"
+    kill -TERM "$saver"
+    expect_end "signal 15"
+    buffers_sized "$log" "$pixels"
+    if [[ $scenario == kwin-scale-2 ]]; then
+        logged "$log" 'wl_surface@[0-9]+\.set_buffer_scale\(2\)' "set_buffer_scale(2)"
+    else
+        logged "$log" 'wp_viewport@[0-9]+\.set_destination\(960, 600\)' "viewport of 960x600"
+    fi
+    ;;
+focus-outputs)
+    # Keyboard focus moved by sway from one output's surface to the other's: the saver runs on,
+    # and a key on the second ends it. (The pointer stays where it is: moved onto the other
+    # output, it would end the saver.)
+    saver_env=(WAYLAND_DEBUG=client)
+    session 1280x800 1024x768 -- --fullscreen
+    await_picture HEADLESS-1 HEADLESS-2
+    wayland_msg mouse_warping none >/dev/null
+    wayland_msg focus output HEADLESS-2 >/dev/null
+    focus_moved() { grep -E 'wl_keyboard@[0-9]+\.(enter|leave)\(' "$wayland_dir/saver.err" | grep -A1 -E '\.leave\(' | grep -qE '\.enter\('; }
+    await 10 focus_moved || fail "sway sent no leave and enter: $(grep -E 'wl_keyboard@[0-9]+\.(enter|leave)' "$wayland_dir/saver.err")"
+    expect_running 1.5 "the focus moved to the other output's surface"
+    wayland_run wtype a
+    expect_end "exit 0"
+    ;;
+swaylock)
+    # A locker started over the saver (sway 1.7: swaylock takes the input inhibitor, and the
+    # saver's surface loses the keyboard focus) ends it; the lock stays.
+    saver_env=(WAYLAND_DEBUG=client)
+    session 1280x800 1024x768 -- --fullscreen
+    await_picture HEADLESS-1 HEADLESS-2
+    # Under a name of its own: README's swayidle line looks for a swaylock of the same user,
+    # and the package test's runs as this one's does.
+    locker=$wayland_dir/test-locker
+    install -m 755 "$(command -v swaylock)" "$locker" || fail "cannot copy swaylock"
+    wayland_spawn lock "$locker" --color 336699
+    expect_end "exit 0"
+    kill -0 "$lock" 2>/dev/null || fail "swaylock ended: $(cat "$wayland_dir/lock.out")"
+    grep -qE '^\[ *[0-9.]+\] +wl_keyboard@[0-9]+\.leave\(' "$wayland_dir/saver.err" || fail "the saver got no wl_keyboard.leave"
+    ;;
+second-saver)
+    # A second saver takes the screen: the first gives way, the second runs until a key.
+    session 1280x800 1024x768 -- --fullscreen
+    await_picture HEADLESS-1 HEADLESS-2
+    wayland_exec second "$wayland_dir/$(basename "$saver_program")" --fullscreen || fail "the second saver did not start"
+    expect_end "exit 0"
+    saver=$second
+    await_picture HEADLESS-1 HEADLESS-2
+    [[ $(output_views HEADLESS-1 HEADLESS-2) == "1 1 " ]] || fail "the second saver's toplevels per output: $(output_views HEADLESS-1 HEADLESS-2)"
+    wayland_run wtype a
+    await 15 test -s "$wayland_dir/second.status" || fail "the second saver still runs 15 s after a key"
+    [[ $(cat "$wayland_dir/second.status") == "exit 0" ]] || fail "the second saver ended with $(cat "$wayland_dir/second.status")"
     ;;
 cursor)
     # The pointer is hidden over the saver: it answers the pointer's entry with no cursor image.
