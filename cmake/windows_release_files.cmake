@@ -44,9 +44,11 @@ function(orrery_qtcore_source_files out)
     set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
-# Removes the zip, the source archive, SHA256SUMS and every file that SHA256SUMS names.
+# Removes the zip, the source archive, SHA256SUMS and every file that SHA256SUMS names. cpack
+# copies the zip out of its staging folder even after a failed post-build script: that copy goes
+# too.
 function(orrery_release_remove)
-    set(files "${ORRERY_RELEASE_ZIP}" "${ORRERY_RELEASE_ARCHIVE}" "${ORRERY_RELEASE_SUMS}")
+    set(files "${ORRERY_RELEASE_ZIP}" "${ORRERY_RELEASE_ARCHIVE}" "${ORRERY_RELEASE_SUMS}" ${CPACK_PACKAGE_FILES})
     if(EXISTS "${ORRERY_RELEASE_SUMS}")
         file(STRINGS "${ORRERY_RELEASE_SUMS}" lines REGEX "^[0-9a-f]+  [^/]+$")
         foreach(line IN LISTS lines)
