@@ -29,12 +29,15 @@ foreach(_orrery_text README.txt THIRD-PARTY-NOTICES.txt)
     file(READ "${_orrery_path}" _orrery_content)
     set(_orrery_filled "${_orrery_content}")
     string(REPLACE "${_orrery_notices_line}"
-           "      SHA-256 @ORRERY_SOURCE_SHA256@\r\n      commit @ORRERY_SOURCE_COMMIT@ of Orrery's repository"
+           "      SHA-256 @ORRERY_SOURCE_SHA256@\n      commit @ORRERY_SOURCE_COMMIT@ of Orrery's repository"
            _orrery_filled "${_orrery_filled}")
     string(REPLACE "@ORRERY_SOURCE_SHA256@" "${_orrery_archive_sha256}" _orrery_filled "${_orrery_filled}")
     string(REPLACE "@ORRERY_SOURCE_COMMIT@" "${_orrery_archive_commit}" _orrery_filled "${_orrery_filled}")
     if(_orrery_filled STREQUAL _orrery_content)
         orrery_release_fail("${_orrery_text} has no place for the source archive's SHA-256 and commit")
     endif()
+    # file(READ) drops the CR of each CRLF: the line ends that Notepad needs are put back.
+    string(REPLACE "\r\n" "\n" _orrery_filled "${_orrery_filled}")
+    string(REPLACE "\n" "\r\n" _orrery_filled "${_orrery_filled}")
     file(WRITE "${_orrery_path}" "${_orrery_filled}")
 endforeach()
