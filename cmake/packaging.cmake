@@ -1,5 +1,6 @@
 # The release packages, made by the `package` target:
-#   linux preset:   orrery_<version>_amd64.deb  (the saver as an XScreenSaver hack)
+#   linux preset:   orrery_<version>_amd64.deb  (the saver as an XScreenSaver hack), and beside it
+#                   orrery_<version>_amd64.buildinfo  (the environment it was built in)
 #   windows preset: orrery-<version>-win32.zip  (orrery.scr and its texts), and beside it the
 #                   Debian source package of its QtCore (qtbase-opensource-src_*.dsc and its files)
 #                   and SHA256SUMS of these and the source archive
@@ -63,7 +64,11 @@ if(WIN32)
     orrery_windows_text(/usr/share/common-licenses/LGPL-3 LGPL-3.txt)
     orrery_windows_text(/usr/share/common-licenses/GPL-3 GPL-3.txt)
 else()
-    list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/source_archive.cmake)
+    set(CPACK_ORRERY_BUILD_DEPENDS ${ORRERY_BUILD_DEPENDS})
+    set(CPACK_ORRERY_BUILD_ENVIRONMENT ${ORRERY_BUILD_ENVIRONMENT})
+    set(CPACK_ORRERY_CHANGELOG ${ORRERY_CHANGELOG})
+    list(APPEND CPACK_POST_BUILD_SCRIPTS
+        ${PROJECT_SOURCE_DIR}/cmake/deb_buildinfo.cmake ${PROJECT_SOURCE_DIR}/cmake/source_archive.cmake)
     set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
