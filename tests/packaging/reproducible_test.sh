@@ -102,7 +102,9 @@ for mask in 027 077; do
     (umask $mask && cmake --build "$tmp/out" --target package) >"$log" 2>&1 ||
         { tail -n 30 "$log"; fail "packing again under umask $mask failed"; }
     if [[ $mask == 027 ]]; then
-        grep -q "Building CXX object" "$log" || fail "a build whose environment changed compiled nothing again"
+        # The world's code, which no generated header reaches, is compiled only when all is.
+        grep -q "Building CXX object CMakeFiles/orrery_world.dir/animation/body.cpp.o" "$log" ||
+            fail "a build whose environment changed did not compile everything again"
         cmp -s "$build_dir/build-environment" "$tmp/out/build-environment" ||
             fail "a build whose environment changed did not record the new one"
     fi
