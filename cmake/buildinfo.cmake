@@ -5,6 +5,8 @@
 # packages, build-essential and the essential ones, with all that they depend on, each at its
 # installed version. Used at configure time (build_environment.cmake) and by cpack
 # (deb_buildinfo.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/control_field.cmake)
+
 function(orrery_buildinfo out folder package_file changelog)
     set(work "${out}.d")
     file(REMOVE_RECURSE "${work}")
@@ -27,17 +29,8 @@ endfunction()
 
 # The Installed-Build-Depends field of the .buildinfo BUILDINFO, one "name (= version)" a line.
 function(orrery_buildinfo_environment buildinfo var)
-    file(STRINGS "${buildinfo}" lines)
-    set(environment "")
-    set(in_field FALSE)
-    foreach(line IN LISTS lines)
-        if(line MATCHES "^Installed-Build-Depends:")
-            set(in_field TRUE)
-        elseif(in_field AND line MATCHES "^ (.+[)]),?$")
-            string(APPEND environment "${CMAKE_MATCH_1}\n")
-        else()
-            set(in_field FALSE)
-        endif()
-    endforeach()
-    set(${var} "${environment}" PARENT_SCOPE)
+    orrery_control_field("${buildinfo}" Installed-Build-Depends packages)
+    list(TRANSFORM packages REPLACE ",$" "")
+    list(JOIN packages "\n" environment)
+    set(${var} "${environment}\n" PARENT_SCOPE)
 endfunction()
