@@ -13,9 +13,10 @@ foreach(_orrery_deb IN LISTS CPACK_PACKAGE_FILES)
     orrery_buildinfo_environment("${_orrery_buildinfo}" _orrery_now)
     file(READ "${CPACK_ORRERY_BUILD_ENVIRONMENT}" _orrery_recorded)
     if(NOT _orrery_now STREQUAL _orrery_recorded)
+        orrery_environment_changes("${_orrery_recorded}" "${_orrery_now}" _orrery_changed)
         # cpack copies the package out of its staging folder even after a failed script.
         file(REMOVE "${_orrery_buildinfo}" "${_orrery_deb}")
-        message(FATAL_ERROR "the build environment is not the one ${CPACK_ORRERY_BUILD_ENVIRONMENT} "
-                            "recorded when the build was configured: configure and build again")
+        message(FATAL_ERROR "the build environment changed since the build was configured "
+                            "(${_orrery_changed}): configure and build again")
     endif()
 endforeach()
