@@ -7,8 +7,9 @@ notices must name that source package version, and the notices every option it w
 with; the prefix's source package (its source/ folder) must lie beside the zip, and both texts
 must name each of its files with its SHA-256 as the Corresponding Source of that QtCore.
 Both texts must name the source archive beside the zip with its SHA-256 and commit, and tell whoever
-passes the zip on to pass the five files with it; SHA256SUMS beside the zip must give the right sum
-of each of the five (four from a tree unpacked from the source archive, which writes none).
+passes the zip on to pass the four source files with it; SHA256SUMS beside the zip must give the
+right sum of each of the five release files (four from a tree unpacked from the source archive,
+which writes no source archive).
 Prints the first fault and exits 1; prints "passed" otherwise."""
 import hashlib
 import os
@@ -113,7 +114,7 @@ def check_release_sums(archive, version, qtcore_names):
             fail(f"SHA256SUMS gives {name} the SHA-256 {digest}, which is not that of the file")
     for text_name in ("README.txt", "THIRD-PARTY-NOTICES.txt"):
         text = " ".join(z_text(archive, text_name).split())
-        for words in ("pass these five files on with it", "section 4", "section 6", "SHA256SUMS"):
+        for words in ("pass these four files on with it", "section 4", "section 6", "SHA256SUMS"):
             if words not in text:
                 fail(f"{text_name} does not say {words!r}")
         if source_archive in sums:
