@@ -11,7 +11,8 @@
 # that no commit holds. A tree unpacked from the source archive is copied instead, and its source
 # archive, which it cannot write again, is not compared.
 # The two builds must have one build environment (the packages each recorded at configure time,
-# build-environment): otherwise the test fails naming the packages that differ. Before the umask
+# build-environment): otherwise the test fails naming the packages that differ. A .deb's
+# .buildinfo beside it must name it with its SHA-256 and give that environment. Before the umask
 # 027 pass one package of the second build's record is set to another version, as an upgrade
 # would leave it: that build must compile again, and its packages must still be the same bytes.
 # On a difference it prints what diffoscope says about it, when diffoscope is installed.
@@ -79,6 +80,15 @@ done
 [[ -f $build_dir/build-environment ]] || fail "$build_dir has no build-environment: configure it again"
 changed=$(diff "$build_dir/build-environment" "$tmp/out/build-environment" | sed -n 's/^[<>] //p' | tr '\n' ' ')
 [[ -z $changed ]] || fail "the two builds' environments differ, so their packages may too: $changed"
+for p in "${packages[@]}"; do
+    [[ $p == *.deb ]] || continue
+    buildinfo=$build_dir/${p%.deb}.buildinfo
+    [[ -f $buildinfo ]] || fail "no ${buildinfo##*/} beside $p"
+    grep -qx " $(sha256sum <"$build_dir/$p" | cut -c1-64) $(stat -c %s "$build_dir/$p") $p" "$buildinfo" ||
+        fail "${buildinfo##*/} does not name $p with its SHA-256 and size"
+    sed -n '/^Installed-Build-Depends:/,/^[^ ]/s/^ \(.*)\),\{0,1\}$/\1/p' "$buildinfo" |
+        cmp -s - "$build_dir/build-environment" || fail "${buildinfo##*/} does not give the build's environment"
+done
 
 # Each package of the second build that differs from the first, with what diffoscope says.
 #   compare UMASK
