@@ -7,4 +7,8 @@ foreach(_orrery_package IN LISTS CPACK_PACKAGE_FILES)
     if(NOT _orrery_result EQUAL 0)
         message(FATAL_ERROR "cannot rewrite ${_orrery_package}")
     endif()
+    # cpack copies the package beside the build only when it differs from the one there: a build
+    # again of the same bytes would leave a package older than its program.
+    get_filename_component(_orrery_name "${_orrery_package}" NAME)
+    file(REMOVE "${CPACK_PACKAGE_DIRECTORY}/${_orrery_name}")
 endforeach()

@@ -1,7 +1,9 @@
 # The release packages, made by the `package` target:
-#   linux preset:   orrery_<version>_amd64.deb  (the saver as an XScreenSaver hack)
+#   linux preset:   orrery_<version>_amd64.deb  (the saver as an XScreenSaver hack), and beside it
+#                   orrery_<version>_amd64.buildinfo  (the environment it was built in)
 #   windows preset: orrery-<version>-win32.zip  (orrery.scr and its texts), and beside it the
 #                   Debian source package of its QtCore (qtbase-opensource-src_*.dsc and its files)
+#                   and SHA256SUMS of these and the source archive
 #   both:           orrery-<version>-source.tar.gz  (the source of the last commit, from git)
 # Everything a package holds is installed in the component "saver"; tests and benchmarks have no
 # install rules, and only that component is packaged. The packaged texts live in packaging/.
@@ -25,14 +27,15 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/source_date_epoch.cmak
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(CPACK_ORRERY_PYTHON ${Python3_EXECUTABLE})
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_directory_modes.cmake)
-set(CPACK_POST_BUILD_SCRIPTS
-    ${PROJECT_SOURCE_DIR}/cmake/package_reproducible.cmake ${PROJECT_SOURCE_DIR}/cmake/source_archive.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_reproducible.cmake)
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME orrery-${PROJECT_VERSION}-win32)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
     set(CPACK_ORRERY_QT_PREFIX ${ORRERY_QT_PREFIX})
+    # The texts name the source archive's SHA-256, so it is written before the zip.
+    list(APPEND CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/windows_release_texts.cmake)
     list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/qtcore_source.cmake)
 
     # Windows users read these in Notepad, so they get CRLF line ends.
@@ -61,6 +64,11 @@ if(WIN32)
     orrery_windows_text(/usr/share/common-licenses/LGPL-3 LGPL-3.txt)
     orrery_windows_text(/usr/share/common-licenses/GPL-3 GPL-3.txt)
 else()
+    set(CPACK_ORRERY_BUILD_DEPENDS ${ORRERY_BUILD_DEPENDS})
+    set(CPACK_ORRERY_BUILD_ENVIRONMENT ${ORRERY_BUILD_ENVIRONMENT})
+    set(CPACK_ORRERY_CHANGELOG ${ORRERY_CHANGELOG})
+    list(APPEND CPACK_POST_BUILD_SCRIPTS
+        ${PROJECT_SOURCE_DIR}/cmake/deb_buildinfo.cmake ${PROJECT_SOURCE_DIR}/cmake/source_archive.cmake)
     set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -25,7 +25,8 @@ function(wayland_protocol_sources side xml var)
         COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
         COMMAND ${WAYLAND_SCANNER} ${side}-header ${xml} ${header}
         COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${code}
-        DEPENDS ${xml}
+        # A new wayland-scanner writes other code, from an older protocol file.
+        DEPENDS ${xml} ${ORRERY_BUILD_ENVIRONMENT}
         VERBATIM)
     include_directories(${dir})
     set(${var} ${header} ${code} PARENT_SCOPE)

@@ -6,11 +6,16 @@ the qtbase-source.txt of the QtCore prefix (scripts/build-qtcore writes it): REA
 notices must name that source package version, and the notices every option it was configured
 with; the prefix's source package (its source/ folder) must lie beside the zip, and both texts
 must name each of its files with its SHA-256 as the Corresponding Source of that QtCore.
+Both texts must name the source archive beside the zip with its SHA-256 and commit, and tell whoever
+passes the zip on to pass the four source files with it; SHA256SUMS beside the zip must give the
+right sum of each of the five release files (four from a tree unpacked from the source archive,
+which writes no source archive).
 Prints the first fault and exits 1; prints "passed" otherwise."""
 import hashlib
 import os
 import re
 import sys
+import tarfile
 import zipfile
 
 ENTRIES = {"orrery.scr", "README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt", "LGPL-3.txt", "GPL-3.txt"}
@@ -86,6 +91,41 @@ def check_qtcore_source(archive, source_dir):
             fail(f"{name} of QtCore's source is not beside {archive}: build the package target")
 
 
+def check_release_sums(archive, version, qtcore_names):
+    """SHA256SUMS beside the zip, right for each release file, and the source archive in the texts."""
+    beside = os.path.dirname(os.path.abspath(archive))
+    source_archive = f"orrery-{version}-source.tar.gz"
+    expected = {os.path.basename(archive), *qtcore_names}
+    if os.path.isfile(os.path.join(beside, source_archive)):
+        expected.add(source_archive)
+    try:
+        with open(os.path.join(beside, "SHA256SUMS"), encoding="utf-8") as f:
+            lines = f.read().splitlines()
+    except OSError as e:
+        fail(f"no SHA256SUMS beside {archive} ({e})")
+    sums = {}
+    for line in lines:
+        digest, _, name = line.partition("  ")
+        sums[name] = digest
+    if set(sums) != expected:
+        fail(f"SHA256SUMS lists {sorted(sums)}, not the release files {sorted(expected)}")
+    for name, digest in sums.items():
+        if sha256(os.path.join(beside, name)) != digest:
+            fail(f"SHA256SUMS gives {name} the SHA-256 {digest}, which is not that of the file")
+    for text_name in ("README.txt", "THIRD-PARTY-NOTICES.txt"):
+        text = " ".join(z_text(archive, text_name).split())
+        for words in ("pass these four files on with it", "section 4", "section 6", "SHA256SUMS"):
+            if words not in text:
+                fail(f"{text_name} does not say {words!r}")
+        if source_archive in sums:
+            with tarfile.open(os.path.join(beside, source_archive)) as t:
+                t.next()
+                commit = t.pax_headers.get("comment", "")
+            for word in (sums[source_archive], f"commit {commit}"):
+                if not re.fullmatch("[0-9a-f]{64}|commit [0-9a-f]{40}", word) or word not in text:
+                    fail(f"{text_name} does not name {source_archive} with {word!r}")
+
+
 def main():
     archive, built_scr, version = sys.argv[1:4]
     texts = {name: list(words) for name, words in TEXTS.items()}
@@ -100,7 +140,9 @@ def main():
         for option in options:
             if option not in notices_words:
                 fail(f"THIRD-PARTY-NOTICES.txt does not name QtCore's configure option {option}")
-        check_qtcore_source(archive, os.path.join(os.path.dirname(sys.argv[4]), "source"))
+        source_dir = os.path.join(os.path.dirname(sys.argv[4]), "source")
+        check_qtcore_source(archive, source_dir)
+        check_release_sums(archive, version, os.listdir(source_dir))
     try:
         z = zipfile.ZipFile(archive)
     except (OSError, zipfile.BadZipFile) as e:

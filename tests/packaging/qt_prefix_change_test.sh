@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# A modified QtCore must take effect in a tree already configured with another one:
+# A modified QtCore must take effect in a tree already configured with another one, and must not
+# be packed as if it were the published one:
 #   qt_prefix_change_test.sh SOURCE_DIR TOOLCHAIN_FILE QT_PREFIX
-# configures and links orrery.scr against QT_PREFIX, configures the same tree again, as the
-# notices' steps do, with a copy of that prefix in another folder, links again and requires the
-# link map to take libQt5Core.a from the copy.
+# configures and links orrery.scr against QT_PREFIX and packs the release, configures the same
+# tree again, as the notices' steps do, with a copy of that prefix in another folder without its
+# source package, links again and requires the link map to take libQt5Core.a from the copy; then
+# the package target must fail on the copy and leave none of the release files of the first run.
 # Prints the first fault and exits 1; prints "passed" otherwise.
 set -u
 source_dir=$1
@@ -27,8 +29,19 @@ link_against() {
         fail "configured with ORRERY_QT_PREFIX=$1, orrery.scr takes QtCore from $(grep -o -m 1 '[^ ]*libQt5Core[.]a' "$map")"
 }
 
+# The zip, the source archive, QtCore's source files and SHA256SUMS.
+release_files() {
+    (cd "$build" && compgen -G '*.zip'; compgen -G '*-source.tar.gz'; compgen -G 'qtbase-opensource-src_*'
+        compgen -G SHA256SUMS) | sort
+}
+
 link_against "$prefix"
+cmake --build "$build" --target package >"$log" 2>&1 || { tail -n 30 "$log"; fail "the package target failed"; }
+[[ $(release_files | wc -l) -eq 6 ]] || fail "the package target wrote $(release_files | tr '\n' ' '), not six release files"
 mkdir "$tmp/copy"
 tar -C "$prefix" --exclude=./source -cf - . | tar -C "$tmp/copy" -xf - || fail "cannot copy $prefix"
 link_against "$tmp/copy"
+! cmake --build "$build" --target package >"$log" 2>&1 || fail "the package target packed a prefix without QtCore's source"
+grep -q "holds no single [.]dsc" "$log" || { tail -n 30 "$log"; fail "the package target failed, but not for the missing source"; }
+[[ -z $(release_files) ]] || fail "the failed package run left $(release_files | tr '\n' ' ')"
 echo "passed"

@@ -10,6 +10,11 @@
 # (77) when the tracked files differ from that commit, as the packages then come from sources
 # that no commit holds. A tree unpacked from the source archive is copied instead, and its source
 # archive, which it cannot write again, is not compared.
+# The two builds must have one build environment (the packages each recorded at configure time,
+# build-environment): otherwise the test fails naming the packages that differ. A .deb's
+# .buildinfo beside it must name it with its SHA-256 and give that environment. Before the umask
+# 027 pass one package of the second build's record is set to another version, as an upgrade
+# would leave it: that build must compile again, and its packages must still be the same bytes.
 # On a difference it prints what diffoscope says about it, when diffoscope is installed.
 set -u
 source_dir=$1
@@ -71,6 +76,20 @@ done
         cmake --build "$tmp/out" --target package -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 ) >"$log" 2>&1 || { tail -n 30 "$log"; fail "the second build failed"; }
 
+# The packages whose versions differ between the two builds' environments.
+[[ -f $build_dir/build-environment ]] || fail "$build_dir has no build-environment: configure it again"
+changed=$(diff "$build_dir/build-environment" "$tmp/out/build-environment" | sed -n 's/^[<>] //p' | tr '\n' ' ')
+[[ -z $changed ]] || fail "the two builds' environments differ, so their packages may too: $changed"
+for p in "${packages[@]}"; do
+    [[ $p == *.deb ]] || continue
+    buildinfo=$build_dir/${p%.deb}.buildinfo
+    [[ -f $buildinfo ]] || fail "no ${buildinfo##*/} beside $p"
+    grep -qx " $(sha256sum <"$build_dir/$p" | cut -c1-64) $(stat -c %s "$build_dir/$p") $p" "$buildinfo" ||
+        fail "${buildinfo##*/} does not name $p with its SHA-256 and size"
+    sed -n '/^Installed-Build-Depends:/,/^[^ ]/s/^ \(.*)\),\{0,1\}$/\1/p' "$buildinfo" |
+        cmp -s - "$build_dir/build-environment" || fail "${buildinfo##*/} does not give the build's environment"
+done
+
 # Each package of the second build that differs from the first, with what diffoscope says.
 #   compare UMASK
 different=()
@@ -87,9 +106,18 @@ compare() {
     done
 }
 compare 0002
+sed -i 's/^cmake (= .*)$/cmake (= 0~before-an-upgrade)/' "$tmp/out/build-environment"
+grep -qx 'cmake (= 0~before-an-upgrade)' "$tmp/out/build-environment" || fail "the second build's environment has no cmake"
 for mask in 027 077; do
     (umask $mask && cmake --build "$tmp/out" --target package) >"$log" 2>&1 ||
         { tail -n 30 "$log"; fail "packing again under umask $mask failed"; }
+    if [[ $mask == 027 ]]; then
+        # The world's code, which no generated header reaches, is compiled only when all is.
+        grep -q "Building CXX object CMakeFiles/orrery_world.dir/animation/body.cpp.o" "$log" ||
+            fail "a build whose environment changed did not compile everything again"
+        cmp -s "$build_dir/build-environment" "$tmp/out/build-environment" ||
+            fail "a build whose environment changed did not record the new one"
+    fi
     compare $mask
 done
 [[ ${#different[@]} -eq 0 ]] || fail "not reproducible: ${different[*]}"

@@ -1,0 +1,18 @@
+# The lines of a multi-line field of a Debian control file (a .dsc, a .buildinfo), each without
+# its leading space, as a list:
+#   orrery_control_field(FILE FIELD VAR)
+function(orrery_control_field file field var)
+    file(STRINGS "${file}" lines)
+    set(values "")
+    set(in_field FALSE)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^${field}:")
+            set(in_field TRUE)
+        elseif(in_field AND line MATCHES "^ (.+)$")
+            list(APPEND values "${CMAKE_MATCH_1}")
+        else()
+            set(in_field FALSE)
+        endif()
+    endforeach()
+    set(${var} "${values}" PARENT_SCOPE)
+endfunction()
