@@ -74,5 +74,9 @@ void MutterIdleMonitor::disconnected()
 
 void MutterIdleMonitor::monitorGone()
 {
-    Q_EMIT lost(Service + " left the session bus");
+    // QtDBus also says so of every name when the bus itself goes: the bus, asked, tells which.
+    QDBusMessage ping = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                       "org.freedesktop.DBus", "GetId");
+    const bool busThere = bus.call(ping, QDBus::Block, CallTimeout).type() == QDBusMessage::ReplyMessage;
+    Q_EMIT lost(busThere ? Service + " left the session bus" : "lost the session bus");
 }

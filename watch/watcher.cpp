@@ -11,7 +11,11 @@ Watcher::Watcher(IdleSource &source, const QString &saver) : source(source), sav
         if (!this->saver.running())
             this->saver.start();
     });
-    QObject::connect(&source, &IdleSource::lost, this, [](const QString &what) {
+    // One line, however many ways the loss shows before the loop ends.
+    QObject::connect(&source, &IdleSource::lost, this, [this](const QString &what) {
+        if (ending)
+            return;
+        ending = true;
         std::fprintf(stderr, "orrery-watch: %s\n", qPrintable(what));
         QCoreApplication::exit(1);
     });

@@ -22,6 +22,7 @@ public:
 private:
     IdleSource &source;
     SaverProcess saver;
+    bool ending = false;
 };
 
 // The idle time when none is given: a minute before the desktop blanks the screen (half way

@@ -1,0 +1,35 @@
+# shellcheck shell=bash
+# Sourced by the watcher's tests under a desktop of their own (GNOME Shell, KWin, sway), after the
+# desktop's own helper, which sets run_as (the function that runs a command as the desktop's user)
+# and folder (the desktop's runtime folder):
+#   watch_install WATCH SAVER ENTRY   lays out the watcher, the saver and the autostart entry in
+#                                     $folder/prefix as the package does (bin/, libexec/xscreensaver/,
+#                                     share/orrery/), for the desktop's user to run
+#   saver_pids                        the PIDs of the running savers that the watcher started
+#   saver_running / no_saver          whether one runs
+#   watch_lines                       what the watcher printed after its start-up line
+# fail prints one line and exits 1.
+
+fail() { echo "FAIL ($scenario): $*" >&2; exit 1; }
+
+watch_install() {
+    prefix=$folder/prefix
+    install -D -m 755 "$1" "$prefix/bin/orrery-watch" &&
+        install -D -m 755 "$2" "$prefix/libexec/xscreensaver/orrery" &&
+        install -D -m 644 "$3" "$prefix/share/orrery/orrery-watch.desktop" || fail "cannot lay out $prefix"
+    (($(id -u) == 0)) && chown -R nobody:nogroup "$prefix"
+    saver_program=$prefix/libexec/xscreensaver/orrery
+}
+
+saver_pids() {
+    local exe
+    for exe in /proc/[0-9]*/exe; do
+        [[ $(readlink "$exe" 2>/dev/null) == "$saver_program" ]] || continue
+        [[ $(awk '{ print $3 }' "${exe%/exe}/stat" 2>/dev/null) != Z ]] && echo "${exe//[^0-9]/}"
+    done
+}
+saver_running() { [[ -n $(saver_pids) ]]; }
+no_saver() { ! saver_running; }
+
+# watch_lines FILE: the watcher's lines in FILE after the first, which says what it watches.
+watch_lines() { tail -n +2 "$1"; }
