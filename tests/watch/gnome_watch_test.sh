@@ -98,7 +98,11 @@ session)
     entry=$folder/.config/autostart/orrery-watch.desktop
     desktop-file-validate "$entry" || fail "the entry --enable wrote is not valid: $(cat "$entry")"
     gnome_session orrery-test org.gnome.SettingsDaemon.ScreensaverProxy
-    await 30 eval 'gnome_call --dest org.freedesktop.ScreenSaver --object-path /org/freedesktop/ScreenSaver --method org.freedesktop.ScreenSaver.GetActive >/dev/null 2>&1' ||
+    proxy_up() {
+        [[ $(gnome_call --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+            --method org.freedesktop.DBus.NameHasOwner org.freedesktop.ScreenSaver 2>/dev/null) == "(true,)" ]]
+    }
+    await 30 proxy_up ||
         fail "no screen saver proxy on the bus: $(tail -n 20 "$folder/session.out")"
     watchers() { pgrep -u nobody -f "^$prefix/bin/orrery-watch --idle 4\$"; }
     await 30 watchers >/dev/null || fail "gnome-session did not start the watcher from $entry: $(tail -n 20 "$folder/session.out")"
