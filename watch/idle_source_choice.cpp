@@ -14,11 +14,15 @@ std::unique_ptr<IdleSource> chooseIdleSource(QString &tried)
         return gnome;
     QString waylandWhy;
     auto wayland = WaylandIdleConnection::connect(waylandWhy);
-    if (wayland && wayland->offers(ext_idle_notifier_v1_interface))
-        return std::make_unique<ExtIdleNotifier>(std::move(wayland));
-    if (wayland && wayland->offers(org_kde_kwin_idle_interface))
-        return std::make_unique<KdeIdle>(std::move(wayland));
-    if (wayland)
+    const bool ext = wayland && wayland->offers(ext_idle_notifier_v1_interface);
+    const bool kde = wayland && wayland->offers(org_kde_kwin_idle_interface);
+    // Idleness is a seat's: without one there is no input to miss.
+    if ((ext || kde) && wayland->seat())
+        return ext ? std::unique_ptr<IdleSource>(new ExtIdleNotifier(std::move(wayland)))
+                   : std::unique_ptr<IdleSource>(new KdeIdle(std::move(wayland)));
+    if (ext || kde)
+        waylandWhy = QString("the Wayland compositor offers %1 but no seat").arg(ext ? "ext_idle_notifier_v1" : "org_kde_kwin_idle");
+    else if (wayland)
         waylandWhy = "the Wayland compositor offers neither ext_idle_notifier_v1 nor org_kde_kwin_idle";
     tried = "GNOME: " + gnomeWhy + "; Wayland: " + waylandWhy;
     return nullptr;

@@ -35,11 +35,8 @@ std::unique_ptr<WaylandIdleConnection> WaylandIdleConnection::connect(QString &w
         why = QString("the Wayland compositor at '%1' went away").arg(name);
         return nullptr;
     }
-    if (!connection->offers(wl_seat_interface)) {
-        why = QString("the Wayland compositor at '%1' offers no seat").arg(name);
-        return nullptr;
-    }
-    connection->firstSeat = static_cast<wl_seat *>(connection->bind(wl_seat_interface));
+    if (connection->offers(wl_seat_interface))
+        connection->firstSeat = static_cast<wl_seat *>(connection->bind(wl_seat_interface));
     return connection;
 }
 

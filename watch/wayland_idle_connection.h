@@ -22,14 +22,14 @@ class WaylandIdleConnection : public QObject
     Q_OBJECT
 
 public:
-    // nullptr, and why in `why`, when no compositor answers or it has no seat.
+    // nullptr, and why in `why`, when no compositor answers.
     static std::unique_ptr<WaylandIdleConnection> connect(QString &why);
     ~WaylandIdleConnection() override;
 
     bool offers(const wl_interface &interface) const;
     // The global of that interface, bound at version 1; offers() must have said yes.
     void *bind(const wl_interface &interface);
-    wl_seat *seat() const { return firstSeat; }
+    wl_seat *seat() const { return firstSeat; }  // nullptr when the compositor has none
     // Sends what was asked; false (and lost()) once the compositor is gone.
     bool flush();
 
