@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""gnome_session_client.py COMMANDS: a client of a GNOME session's bus that the tests drive, one
-command a line from the file COMMANDS (a FIFO), answering each with "done" on stdout:
+"""gnome_session_client.py: a client of a GNOME session's bus that the watcher's tests drive, one
+command a line on standard input, each answered with "done" on standard output once done:
     key CODE         presses and releases the evdev key CODE (30 is A)
     move DX DY       moves the pointer by DX, DY pixels
     inhibit          takes org.freedesktop.ScreenSaver.Inhibit, as a video player does
@@ -34,20 +34,19 @@ def main():
     move(0, 0)
     print("ready", flush=True)
     saver = cookie = None
-    with open(sys.argv[1]) as commands:
-        for line in commands:
-            words = line.split()
-            if words[0] == "key":
-                key(int(words[1]))
-            elif words[0] == "move":
-                move(float(words[1]), float(words[2]))
-            elif words[0] == "inhibit":
-                saver = bus.get_object("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver")
-                cookie = saver.Inhibit("orrery-test", "a test holds the session awake",
-                                       dbus_interface="org.freedesktop.ScreenSaver")
-            elif words[0] == "uninhibit":
-                saver.UnInhibit(cookie, dbus_interface="org.freedesktop.ScreenSaver")
-            print("done", flush=True)
+    for line in sys.stdin:
+        words = line.split()
+        if words[0] == "key":
+            key(int(words[1]))
+        elif words[0] == "move":
+            move(float(words[1]), float(words[2]))
+        elif words[0] == "inhibit":
+            saver = bus.get_object("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver")
+            cookie = saver.Inhibit("orrery-test", "a test holds the session awake",
+                                   dbus_interface="org.freedesktop.ScreenSaver")
+        elif words[0] == "uninhibit":
+            saver.UnInhibit(cookie, dbus_interface="org.freedesktop.ScreenSaver")
+        print("done", flush=True)
 
 
 if __name__ == "__main__":
