@@ -61,10 +61,10 @@ desktop_call() { desktop_run gdbus call --session "$@"; }
 
 private_desktop_ready() {
     if [[ $desktop_kind == kwin ]]; then
-        [[ -S $WAYLAND_DISPLAY ]] && desktop_run wayland-info >/dev/null 2>&1
+        [[ -S $WAYLAND_DISPLAY ]] && desktop_run wayland-info >/dev/null 2>"$desktop_dir/ready.err"
     else
-        desktop_call --dest org.gnome.Mutter.IdleMonitor --object-path /org/gnome/Mutter/IdleMonitor/Core \
-            --method org.gnome.Mutter.IdleMonitor.GetIdletime >/dev/null 2>&1
+        desktop_call --timeout 5 --dest org.gnome.Mutter.IdleMonitor --object-path /org/gnome/Mutter/IdleMonitor/Core \
+            --method org.gnome.Mutter.IdleMonitor.GetIdletime >/dev/null 2>"$desktop_dir/ready.err"
     fi
 }
 
@@ -97,7 +97,8 @@ desktop_start() {
     fi
     export WAYLAND_DISPLAY=$desktop_dir/wayland-1
     if ! await 90 private_desktop_ready; then
-        echo "$desktop_kind did not come up in 90 s; it printed: $(tail -n 20 "$desktop_dir/desktop_pid.out")" >&2
+        echo "$desktop_kind did not come up in 90 s (the last check said: $(cat "$desktop_dir/ready.err" 2>/dev/null));" \
+             "it printed: $(tail -n 20 "$desktop_dir/desktop_pid.out")" >&2
         return 1
     fi
 }

@@ -14,7 +14,14 @@
 #                   covers the monitor; a key through KWin's fake input ends it, twice
 #   kwin-inhibit    while a client holds zwp_idle_inhibit_v1 the saver does not start, and once it
 #                   lets go the saver starts after the full idle time
-# WATCH, SAVER and ENTRY are the built watcher, saver and packaged autostart entry;
+#   installed-gnome the Debian package installed, README's GNOME line as written (the same as its
+#                   Plasma line) turns the watcher on, with GNOME's Screen Blank at 8 s; at login
+#                   gnome-session starts /usr/bin/orrery-watch, which starts the installed saver
+#                   over the overview after the default idle time, 4 s, a minute before the blank
+#                   (half of it, the blank being under two minutes); a key ends it. Takes the
+#                   package lock of the other installed-package tests (tests/packaging)
+# WATCH, SAVER and ENTRY are the built watcher, saver and packaged autostart entry (for
+# installed-gnome: the package, the built saver and README.md);
 # DESKTOP_CLIENT is tests/watch/desktop_client.c's program, KWin's input and inhibitor. Exits 77
 # (skipped) when the desktop or python3-dbus is missing, and for gnome-session when not root
 # (gnome-session needs a /tmp of its own, which takes a mount namespace). Everything it starts it
@@ -24,7 +31,7 @@ scenario=$1
 here=$(dirname "$(readlink -f "$0")")
 
 case $scenario in
-gnome-*) kind=gnome-shell tools="gnome-shell gnome-session gnome-screenshot gdbus" ;;
+gnome-* | installed-gnome) kind=gnome-shell tools="gnome-shell gnome-session gnome-screenshot gdbus" ;;
 kwin*) kind=kwin tools="kwin_wayland wayland-info" ;;
 esac
 for tool in $tools dbus-daemon convert compare; do
@@ -33,12 +40,22 @@ done
 PATH=/usr/bin:/bin python3 -c 'import dbus' 2>/dev/null || { echo "python3-dbus missing: skipped"; exit 77; }
 [[ $scenario == gnome-session && $(id -u) -ne 0 ]] && { echo "needs root for gnome-session's private /tmp: skipped"; exit 77; }
 
+if [[ $scenario == installed-* ]]; then
+    source "$here/../packaging/installed_host.sh"
+    need_root "$@"
+    host_test_start "$2" "$3"
+    install_package "$2"
+fi
 source "$here/../../scripts/lib/private-desktop.sh"
 source "$here/watch_session.sh"
-trap desktop_stop EXIT
+trap 'desktop_stop; [[ $scenario != installed-* ]] || host_test_cleanup' EXIT
 desktop_start "$kind" || fail "$kind did not start"
 folder=$desktop_dir
-watch_install "$2" "$3" "$4"
+if [[ $scenario == installed-* ]]; then
+    prefix=/usr saver_program=/usr/libexec/xscreensaver/orrery
+else
+    watch_install "$2" "$3" "$4"
+fi
 
 # The client that gives input and holds the inhibitor, reading its commands from a FIFO that
 # this shell keeps open as file descriptor 7.
@@ -146,6 +163,27 @@ gnome-session)
     watchers() { pgrep -u nobody -f "^$prefix/bin/orrery-watch --idle 4\$"; }
     await 30 watchers >/dev/null || fail "gnome-session did not start the watcher from $entry: $(tail -n 20 "$folder/session.out")"
     inhibited 4
+    ;;
+installed-gnome)
+    # README's line for GNOME, and the same for Plasma, whose autostart folder is the same.
+    readme=$4
+    readme_line() { sed -n "/^### $1\$/,/^### /p" "$readme" | sed -n '/^```sh$/,/^```$/p' | grep -v '^```'; }
+    line=$(readme_line GNOME)
+    [[ $line == "orrery-watch --enable" ]] || fail "README's GNOME section turns the watcher on with '$line'"
+    [[ $(readme_line "KDE Plasma") == "$line" ]] || fail "README's Plasma line differs: $(readme_line "KDE Plasma")"
+    desktop_run gsettings set org.gnome.desktop.session idle-delay 8 || fail "cannot set GNOME's Screen Blank"
+    desktop_run sh -c "$line" >"$folder/enable.out" 2>&1 || fail "'$line' failed: $(cat "$folder/enable.out")"
+    grep -qx 'Exec=/usr/bin/orrery-watch' "$folder/.config/autostart/orrery-watch.desktop" ||
+        fail "'$line' wrote: $(cat "$folder/.config/autostart/orrery-watch.desktop")"
+    desktop_session orrery-test org.gnome.SettingsDaemon.ScreensaverProxy
+    watchers() { pgrep -u nobody -x orrery-watch; }
+    await 30 watchers >/dev/null || fail "gnome-session did not start the watcher: $(tail -n 20 "$folder/session.out")"
+    # Its lines go to gnome-session's output.
+    await 20 grep -q 'orrery-watch: starting /usr/libexec/xscreensaver/orrery after 4 s' "$folder/session.out" ||
+        fail "the watcher did not start with the idle time before GNOME's blank: $(grep orrery-watch "$folder/session.out")"
+    cp "$folder/session.out" "$folder/watcher.out"
+    rounds "send key 30"
+    echo "passed: $line; $(grep 'orrery-watch: starting' "$folder/session.out")"
     ;;
 kwin)
     desktop_spawn watcher "$prefix/bin/orrery-watch" --idle 2

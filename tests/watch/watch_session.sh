@@ -21,12 +21,10 @@ watch_install() {
     saver_program=$prefix/libexec/xscreensaver/orrery
 }
 
+# One find for all processes: a zombie's exe link reads as nothing, so an ended saver its parent
+# has not reaped yet does not count.
 saver_pids() {
-    local exe
-    for exe in /proc/[0-9]*/exe; do
-        [[ $(readlink "$exe" 2>/dev/null) == "$saver_program" ]] || continue
-        [[ $(awk '{ print $3 }' "${exe%/exe}/stat" 2>/dev/null) != Z ]] && echo "${exe//[^0-9]/}"
-    done
+    find /proc/[0-9]*/exe -maxdepth 0 -lname "$saver_program" 2>/dev/null | sed 's|^/proc/||; s|/exe$||'
 }
 saver_running() { [[ -n $(saver_pids) ]]; }
 no_saver() { ! saver_running; }

@@ -6,7 +6,11 @@
 #               sway goes the watcher exits 1 with one line
 #   no-saver    the saver beside the watcher is missing: one line an idle period, no retry loop
 #   no-protocol weston 10 has no idle protocol: one line naming what was tried, exit 1
-# WATCH, SAVER and ENTRY are the built watcher, saver and packaged autostart entry. Exits 77
+#   installed-sway  the Debian package installed, README's sway line (`exec orrery-watch --idle N`)
+#               given to sway as a command, its time shortened to 1 s: the installed saver starts
+#               and a key ends it. Takes the package lock of the other installed-package tests
+# WATCH, SAVER and ENTRY are the built watcher, saver and packaged autostart entry (for
+# installed-sway: the package, the built saver and README.md). Exits 77
 # (skipped) when sway, weston, wtype or ImageMagick is missing. Everything it starts it ends by PID.
 set -u
 scenario=$1
@@ -16,9 +20,15 @@ for tool in sway swaymsg weston grim wtype convert compare python3; do
     command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
 
+if [[ $scenario == installed-* ]]; then
+    source "$here/../packaging/installed_host.sh"
+    need_root "$@"
+    host_test_start "$2" "$3"
+    install_package "$2"
+fi
 source "$here/../../scripts/lib/private-wayland.sh"
 source "$here/watch_session.sh"
-trap wayland_stop EXIT
+trap 'wayland_stop; [[ $scenario != installed-* ]] || host_test_cleanup' EXIT
 
 # start_watcher ARGUMENTS...: the watcher in the background as the compositor's user; its PID
 # is $watcher, its output $folder/watcher.out.
@@ -76,6 +86,21 @@ no-saver)
     kill -0 "$watcher" 2>/dev/null || fail "the watcher ended: $(cat "$folder/watcher.out")"
     [[ $(watch_lines "$folder/watcher.out" | wc -l) -eq 2 ]] || fail "the watcher said more: $(cat "$folder/watcher.out")"
     echo "passed: $(watch_lines "$folder/watcher.out" | head -n1)"
+    ;;
+installed-sway)
+    line=$(grep -o -m1 -E 'exec orrery-watch --idle [0-9]+' "$4") || fail "README.md has no sway line for orrery-watch"
+    command=$(sed -E 's/--idle [0-9]+$/--idle 1/' <<<"${line#exec }")
+    wayland_start 1280x800 || fail "sway did not start"
+    folder=$wayland_dir saver_program=/usr/libexec/xscreensaver/orrery
+    wayland_keyboard || fail "no keyboard"
+    # As sway's configuration would run it: a sway command, with sway's environment.
+    wayland_msg exec "$command" >/dev/null || fail "sway did not take: exec $command"
+    await 30 saver_running || fail "no saver 30 s after: exec $command"
+    saver=$(saver_pids)
+    await 40 wayland_picture HEADLESS-1 || fail "no moving white circles on black: $(cat "$folder/HEADLESS-1.counts")"
+    wayland_run wtype a
+    await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "the saver still runs 15 s after a key"
+    echo "passed: $line, run as: exec $command"
     ;;
 no-protocol)
     wayland_start_weston 640x400 || fail "weston did not start"
