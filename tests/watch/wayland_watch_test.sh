@@ -55,7 +55,8 @@ sway)
         wayland_run wtype a
         await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "round $round: the saver still runs 15 s after a key"
     done
-    wayland_run "$prefix/bin/orrery-watch" --idle 2 >"$folder/second.out" 2>&1
+    # A second watcher that watched as well would run on: 20 s are its end.
+    wayland_run timeout 20 "$prefix/bin/orrery-watch" --idle 2 >"$folder/second.out" 2>&1
     status=$?
     [[ $status -eq 1 && $(wc -l <"$folder/second.out") -eq 1 ]] && grep -q "another orrery-watch (PID $watcher)" "$folder/second.out" ||
         fail "a second watcher exited $status and printed: $(cat "$folder/second.out")"
@@ -106,7 +107,7 @@ no-protocol)
     wayland_start_weston 640x400 || fail "weston did not start"
     folder=$wayland_dir
     watch_install "$2" "$3" "$4"
-    wayland_run "$prefix/bin/orrery-watch" >"$folder/watcher.out" 2>&1
+    wayland_run timeout 20 "$prefix/bin/orrery-watch" >"$folder/watcher.out" 2>&1
     status=$?
     [[ $status -eq 1 && $(wc -l <"$folder/watcher.out") -eq 1 ]] &&
         grep -q 'no idle source: GNOME: [^;]*; Wayland: the Wayland compositor offers neither ext_idle_notifier_v1 nor org_kde_kwin_idle' "$folder/watcher.out" ||
