@@ -165,9 +165,10 @@ def main():
     if not actual:
         fail([f"{where} names nothing"])
     stated = named(notices, kind)
-    faults = [f"{where} has {name}, which the notices' {kind}: lines do not name"
+    has, does = ("have", "do") if kind == "deb" else ("has", "does")
+    faults = [f"{where} {has} {name}, which the notices' {kind}: lines do not name"
               for name in sorted(actual - stated)]
-    faults += [f"the notices' {kind}: lines name {name}, which {where} does not have"
+    faults += [f"the notices' {kind}: lines name {name}, which {where} {does} not have"
                for name in sorted(stated - actual)]
     if faults:
         fail(faults)
