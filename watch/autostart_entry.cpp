@@ -16,7 +16,7 @@ QString entryPath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/autostart/orrery-watch.desktop";
 }
 
-// An argument of Exec, quoted as the desktop entry specification wants when it needs quoting.
+// An argument of Exec, quoted the way desktop entries quote one, where it needs quoting.
 QString execArgument(const QString &word)
 {
     static const QString plain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._+-";

@@ -5,6 +5,8 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
+#include <cstdio>
+
 namespace {
 
 QDBusMessage shellProperty(const QString &method)
@@ -32,6 +34,10 @@ void GnomeOverview::leave(std::function<void()> done)
         auto *hidden = new QDBusPendingCallWatcher(bus.asyncCall(set), this);
         QObject::connect(hidden, &QDBusPendingCallWatcher::finished, this, [done](QDBusPendingCallWatcher *call) {
             call->deleteLater();
+            // The saver starts all the same: a thumbnail in the overview, without the keyboard.
+            if (call->isError())
+                std::fprintf(stderr, "orrery-watch: GNOME Shell did not close its overview: %s\n",
+                             qPrintable(call->error().message()));
             done();
         });
     });

@@ -11,14 +11,18 @@ Watcher::Watcher(IdleSource &source, const QString &saver) : source(source), sav
         if (!this->saver.running())
             this->saver.start();
     });
-    // One line, however many ways the loss shows before the loop ends.
-    QObject::connect(&source, &IdleSource::lost, this, [this](const QString &what) {
-        if (ending)
-            return;
-        ending = true;
-        std::fprintf(stderr, "orrery-watch: %s\n", qPrintable(what));
-        QCoreApplication::exit(1);
-    });
+    // One line, however many ways the loss shows before the loop ends. Queued, so that a loss
+    // while the watch starts, before the loop runs, ends the loop too.
+    QObject::connect(
+        &source, &IdleSource::lost, this,
+        [this](const QString &what) {
+            if (ending)
+                return;
+            ending = true;
+            std::fprintf(stderr, "orrery-watch: %s\n", qPrintable(what));
+            QCoreApplication::exit(1);
+        },
+        Qt::QueuedConnection);
 }
 
 void Watcher::start(std::chrono::seconds idle)
