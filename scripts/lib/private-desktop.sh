@@ -27,6 +27,7 @@
 private_desktop_here=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
 source "$private_desktop_here/await.sh"
 source "$private_desktop_here/picture-counts.sh"
+source "$private_desktop_here/runtime-folder.sh"
 desktop_dir=""
 desktop_kind=""
 desktop_pids=()
@@ -136,11 +137,7 @@ desktop_shot() {
 }
 
 desktop_clients() {
-    local environ
-    [[ -n $desktop_dir ]] || return 0
-    for environ in /proc/[0-9]*/environ; do
-        tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "XDG_RUNTIME_DIR=$desktop_dir" && echo "${environ//[^0-9]/}"
-    done
+    [[ -z $desktop_dir ]] || runtime_folder_pids "$desktop_dir"
 }
 
 desktop_stop() {
