@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Sourced by tests that need a desktop's compositor of their own, headless with no GPU, on a
-# session bus and a system bus of its own, as nobody: GNOME Shell, plain mutter or KWin.
-#   desktop_start KIND [WxH]      starts the buses and KIND (gnome-shell, mutter or kwin) with one
+# session bus and a system bus of its own, as nobody: GNOME Shell or KWin.
+#   desktop_start KIND [WxH]      starts the buses and KIND (gnome-shell or kwin) with one
 #                                 virtual monitor (1280x800 unless given) and waits until it
 #                                 answers: GNOME's idle monitor, KWin's Wayland socket. KWin
 #                                 offers fake input and screenshots to every client
