@@ -120,8 +120,9 @@ inhibited() {
     sleep $(($1 * 2 + 1))
     saver_running && fail "the saver started while an inhibitor was held"
     # No input since: had the idle time counted on while inhibited, the saver would start at once.
-    send uninhibit
+    # The time is taken before the command, which the client carries out after it.
     local released=${EPOCHREALTIME//[.,]/}
+    send uninhibit
     await 30 saver_running || fail "no saver 30 s after the inhibitor was let go: $(cat "$folder/watcher.out" 2>/dev/null)"
     after=$(((${EPOCHREALTIME//[.,]/} - released) / 100000))
     ((after >= $1 * 10 - 1)) || fail "the saver started $((after / 10)).$((after % 10)) s after the inhibitor was let go, before the idle time of $1 s"
