@@ -125,7 +125,8 @@ inhibited() {
     send uninhibit
     await 30 saver_running || fail "no saver 30 s after the inhibitor was let go: $(cat "$folder/watcher.out" 2>/dev/null)"
     after=$(((${EPOCHREALTIME//[.,]/} - released) / 100000))
-    ((after >= $1 * 10 - 1)) || fail "the saver started $((after / 10)).$((after % 10)) s after the inhibitor was let go, before the idle time of $1 s"
+    # KWin keeps the time on Qt's coarse timers, which may fire up to 5 % early; tenths are cut.
+    ((after >= $1 * 95 / 10 - 1)) || fail "the saver started $((after / 10)).$((after % 10)) s after the inhibitor was let go, before the idle time of $1 s"
     echo "passed: the saver started $((after / 10)).$((after % 10)) s after the inhibitor was let go (idle time $1 s)"
 }
 
