@@ -1,12 +1,12 @@
 # shellcheck shell=bash
-# Sourced by the watcher's tests under a desktop of their own (GNOME Shell, KWin, sway), after the
-# desktop's own helper, which sets run_as (the function that runs a command as the desktop's user)
-# and folder (the desktop's runtime folder):
+# Sourced by the watcher's tests under a desktop of their own (GNOME Shell, KWin, sway), once the
+# test has set folder, the desktop's runtime folder:
 #   watch_install WATCH SAVER ENTRY   lays out the watcher, the saver and the autostart entry in
 #                                     $folder/prefix as the package does (bin/, libexec/xscreensaver/,
-#                                     share/orrery/), for the desktop's user to run
-#   saver_pids                        the PIDs of the running savers that the watcher started
-#   saver_running / no_saver          whether one runs
+#                                     share/orrery/), for the desktop's user to run; sets prefix and
+#                                     saver_program
+#   saver_pids                        the PIDs of the running processes of $saver_program
+#   saver_running                     whether one runs
 #   watch_lines                       what the watcher printed after its start-up line
 # fail prints one line and exits 1.
 
@@ -27,7 +27,6 @@ saver_pids() {
     find /proc/[0-9]*/exe -maxdepth 0 -lname "$saver_program" 2>/dev/null | sed 's|^/proc/||; s|/exe$||'
 }
 saver_running() { [[ -n $(saver_pids) ]]; }
-no_saver() { ! saver_running; }
 
 # watch_lines FILE: the watcher's lines in FILE after the first, which says what it watches.
 watch_lines() { tail -n +2 "$1"; }
