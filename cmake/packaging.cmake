@@ -1,6 +1,7 @@
 # The release packages, made by the `package` target:
-#   linux preset:   orrery_<version>_amd64.deb  (the saver as an XScreenSaver hack), and beside it
-#                   orrery_<version>_amd64.buildinfo  (the environment it was built in)
+#   linux preset:   orrery_<version>_amd64.deb  (the saver as an XScreenSaver hack, and its session
+#                   watcher orrery-watch), and beside it orrery_<version>_amd64.buildinfo  (the
+#                   environment it was built in)
 #   windows preset: orrery-<version>-win32.zip  (orrery.scr and its texts), and beside it the
 #                   Debian source package of its QtCore (qtbase-opensource-src_*.dsc and its files)
 #                   and SHA256SUMS of these and the source archive
@@ -85,38 +86,52 @@ other and the edges away, while 173 white dots fly from circle to
 circle, are captured into orbit and spread themselves evenly around it.
 
 This package holds the saver as a hack for XScreenSaver, with its
-settings file. It also runs on its own, in a window or full screen.")
+settings file. It also runs on its own, in a window or full screen, and
+orrery-watch starts it when the session is idle on desktops that run no
+other program's screen saver, such as GNOME and KDE Plasma.")
 
     # Debian keeps manual pages and changelogs compressed, without a time stamp.
     find_program(ORRERY_GZIP gzip REQUIRED)
-    configure_file(${ORRERY_PACKAGING}/linux/orrery.6 ${ORRERY_PACKAGE_FILES}/orrery.6 @ONLY)
-    add_custom_command(OUTPUT ${ORRERY_PACKAGE_FILES}/orrery.6.gz
-        COMMAND ${ORRERY_GZIP} -9nkf orrery.6
-        WORKING_DIRECTORY ${ORRERY_PACKAGE_FILES}
-        DEPENDS ${ORRERY_PACKAGE_FILES}/orrery.6)
+    foreach(page orrery.6 orrery-watch.1)
+        configure_file(${ORRERY_PACKAGING}/linux/${page} ${ORRERY_PACKAGE_FILES}/${page} @ONLY)
+        add_custom_command(OUTPUT ${ORRERY_PACKAGE_FILES}/${page}.gz
+            COMMAND ${ORRERY_GZIP} -9nkf ${page}
+            WORKING_DIRECTORY ${ORRERY_PACKAGE_FILES}
+            DEPENDS ${ORRERY_PACKAGE_FILES}/${page})
+    endforeach()
     add_custom_command(OUTPUT ${ORRERY_PACKAGE_FILES}/changelog.gz
         COMMAND ${CMAKE_COMMAND} -E copy ${ORRERY_PACKAGING}/linux/changelog changelog
         COMMAND ${ORRERY_GZIP} -9nf changelog
         WORKING_DIRECTORY ${ORRERY_PACKAGE_FILES}
         DEPENDS ${ORRERY_PACKAGING}/linux/changelog)
     add_custom_target(orrery_package_files ALL
-        DEPENDS ${ORRERY_PACKAGE_FILES}/orrery.6.gz ${ORRERY_PACKAGE_FILES}/changelog.gz)
+        DEPENDS ${ORRERY_PACKAGE_FILES}/orrery.6.gz ${ORRERY_PACKAGE_FILES}/orrery-watch.1.gz
+                ${ORRERY_PACKAGE_FILES}/changelog.gz)
 
     # Where Debian's XScreenSaver looks for hacks and their settings.
     install(TARGETS orrery RUNTIME DESTINATION libexec/xscreensaver COMPONENT saver)
     # Debian ships programs stripped as dh_strip strips them, without the compiler's .comment;
     # the one in the build keeps its symbols for debugging. (orrery.scr is stripped when it is
     # linked, so the archive holds it as built.)
-    install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver/orrery\"
-                      COMMAND_ERROR_IS_FATAL ANY)"
-            COMPONENT saver)
+    # The session watcher that starts it on desktops that run no other program's saver (GNOME,
+    # Plasma); it finds the saver by this layout, relative to itself.
+    install(TARGETS orrery-watch RUNTIME DESTINATION bin COMPONENT saver)
+    foreach(program libexec/xscreensaver/orrery bin/orrery-watch)
+        install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${program}\"
+                          COMMAND_ERROR_IS_FATAL ANY)"
+                COMPONENT saver)
+    endforeach()
     install(FILES ${ORRERY_PACKAGING}/linux/orrery.xml
             DESTINATION share/xscreensaver/config COMPONENT saver)
     # Desktops that list screen savers from this folder (MATE's) find it beside XScreenSaver's own.
     install(FILES ${ORRERY_PACKAGING}/linux/orrery.desktop
             DESTINATION share/applications/screensavers COMPONENT saver)
     install(FILES ${ORRERY_PACKAGE_FILES}/orrery.6.gz DESTINATION share/man/man6 COMPONENT saver)
+    install(FILES ${ORRERY_PACKAGE_FILES}/orrery-watch.1.gz DESTINATION share/man/man1 COMPONENT saver)
+    # The watcher's autostart entry, which `orrery-watch --enable` copies into the user's
+    # ~/.config/autostart: in /etc/xdg/autostart it would be on for every user.
+    install(FILES ${ORRERY_PACKAGING}/linux/orrery-watch.desktop DESTINATION share/orrery COMPONENT saver)
     # The licence is in copyright, as Debian wants it; a second copy is lintian's extra-license-file.
     install(FILES ${ORRERY_PACKAGING}/linux/copyright ${ORRERY_PACKAGE_FILES}/changelog.gz
                   ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES

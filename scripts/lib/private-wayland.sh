@@ -48,6 +48,7 @@
 private_wayland_here=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
 source "$private_wayland_here/await.sh"
 source "$private_wayland_here/picture-counts.sh"
+source "$private_wayland_here/runtime-folder.sh"
 wayland_dir=""
 wayland_user=${wayland_user:-nobody}
 wayland_kind=""
@@ -258,11 +259,7 @@ wayland_picture() {
 # its user started here have it as XDG_RUNTIME_DIR), the compositors themselves too. A program
 # that a client such as swayidle started is found here although this shell never knew its PID.
 wayland_clients() {
-    local environ
-    [[ -n $wayland_dir ]] || return 0
-    for environ in /proc/[0-9]*/environ; do
-        tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "XDG_RUNTIME_DIR=$wayland_dir" && echo "${environ//[^0-9]/}"
-    done
+    [[ -z $wayland_dir ]] || runtime_folder_pids "$wayland_dir"
 }
 
 wayland_stop() {

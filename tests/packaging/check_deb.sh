@@ -18,12 +18,15 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # Files, not directories, exactly these: no test or benchmark binary may slip in.
-expected="./usr/libexec/xscreensaver/orrery
+expected="./usr/bin/orrery-watch
+./usr/libexec/xscreensaver/orrery
 ./usr/share/applications/screensavers/orrery.desktop
 ./usr/share/doc/orrery/THIRD-PARTY-NOTICES
 ./usr/share/doc/orrery/changelog.gz
 ./usr/share/doc/orrery/copyright
+./usr/share/man/man1/orrery-watch.1.gz
 ./usr/share/man/man6/orrery.6.gz
+./usr/share/orrery/orrery-watch.desktop
 ./usr/share/xscreensaver/config/orrery.xml"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort) || fail "dpkg-deb cannot list $deb"
 [[ $files == "$expected" ]] || fail "files in the package:
@@ -85,18 +88,30 @@ entry() { sed -n "s/^$1=//p" "$desktop"; }
 [[ $(entry Type) == Application && -n $(entry Name) && -n $(entry Comment) ]] ||
     fail "orrery.desktop lacks Type=Application, a Name or a Comment"
 
-# The program, built with Debian's hardening flags and stripped as dh_strip strips.
+# The watcher's autostart entry, which `orrery-watch --enable` copies into ~/.config/autostart:
+# valid, starting the watcher, and out of the menu.
+watch_entry=$root/usr/share/orrery/orrery-watch.desktop
+validation=$(desktop-file-validate "$watch_entry" 2>&1) || fail "orrery-watch.desktop is not valid: $validation"
+[[ -z $validation ]] || fail "orrery-watch.desktop is not valid: $validation"
+watch_value() { sed -n "s/^$1=//p" "$watch_entry"; }
+[[ $(watch_value Exec) == orrery-watch && $(watch_value NoDisplay) == true ]] ||
+    fail "orrery-watch.desktop: Exec=$(watch_value Exec), NoDisplay=$(watch_value NoDisplay)"
+
+# The programs, built with Debian's hardening flags and stripped as dh_strip strips.
+for name in usr/libexec/xscreensaver/orrery usr/bin/orrery-watch; do
+    program=$root/$name
+    readelf -W -h "$program" | grep -q 'Type: *DYN' || fail "$name is not position-independent"
+    readelf -W -l "$program" | grep -q GNU_RELRO || fail "$name has no read-only relocations (-z relro)"
+    readelf -W -d "$program" | grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).* NOW' ||
+        fail "$name does not bind its symbols at start-up (-z now)"
+    symbols=$(readelf -W --dyn-syms "$program")
+    grep -Eq ' __[a-z_]+_chk@' <<<"$symbols" || fail "$name calls no fortified libc function (_FORTIFY_SOURCE)"
+    grep -q ' __stack_chk_fail@' <<<"$symbols" || fail "$name has no stack protector"
+    readelf -S "$program" | grep -q '\.symtab' && fail "$name is not stripped"
+    unneeded=$(readelf -W -S "$program" | grep -oE ' \.(comment|note) ')
+    [[ -z $unneeded ]] || fail "$name keeps the unneeded section$unneeded"
+done
 program=$root/usr/libexec/xscreensaver/orrery
-readelf -W -h "$program" | grep -q 'Type: *DYN' || fail "the packaged program is not position-independent"
-readelf -W -l "$program" | grep -q GNU_RELRO || fail "the packaged program has no read-only relocations (-z relro)"
-readelf -W -d "$program" | grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).* NOW' ||
-    fail "the packaged program does not bind its symbols at start-up (-z now)"
-symbols=$(readelf -W --dyn-syms "$program")
-grep -Eq ' __[a-z_]+_chk@' <<<"$symbols" || fail "the packaged program calls no fortified libc function (_FORTIFY_SOURCE)"
-grep -q ' __stack_chk_fail@' <<<"$symbols" || fail "the packaged program has no stack protector"
-readelf -S "$program" | grep -q '\.symtab' && fail "the packaged program is not stripped"
-unneeded=$(readelf -W -S "$program" | grep -oE ' \.(comment|note) ')
-[[ -z $unneeded ]] || fail "the packaged program keeps the unneeded section$unneeded"
 
 # The manual page renders without a warning and names every option the program knows.
 man_page=$root/usr/share/man/man6/orrery.6.gz
@@ -113,6 +128,15 @@ grep -qF -- "$installed" <<<"$synopsis" || fail "orrery.6's SYNOPSIS does not na
 options=$(grep -o -E -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
 for option in $options --delay --fps; do
     grep -q -F -- "$option" "$tmp/man.txt" || fail "orrery.6 does not mention $option"
+done
+
+# The watcher's manual page likewise, with every option it knows.
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/orrery-watch.1.gz" 2>&1 >"$tmp/watch-man.txt") ||
+    fail "man cannot render orrery-watch.1: $warnings"
+[[ -z $warnings ]] || fail "orrery-watch.1 renders with warnings: $warnings"
+watch_help=$("$root/usr/bin/orrery-watch" --help) || fail "the packaged orrery-watch fails with --help"
+for option in $(grep -o -E -- '--[a-z][a-z-]*' <<<"$watch_help" | sort -u); do
+    grep -q -F -- "$option" "$tmp/watch-man.txt" || fail "orrery-watch.1 does not mention $option"
 done
 
 head -n1 "$root/usr/share/doc/orrery/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||

@@ -5,7 +5,7 @@
     check_notices.py NOTICES qtcore LINK_MAP QT_PREFIX
 The "scr:" lines name every archive and object file of the build machine that orrery.scr's link
 map takes code from (QtCore by member); the "deb:" lines name every shared library the Linux
-program in the .deb needs. The notices name every copyright holder that the sources of the QtCore
+programs in the .deb need. The notices name every copyright holder that the sources of the QtCore
 members in the link map name: each member's .cpp and the headers the cross compiler includes for
 it, read from the source package that QT_PREFIX keeps (scripts/build-qtcore). Prints each
 difference and exits 1; prints "passed" otherwise."""
@@ -18,7 +18,7 @@ import tempfile
 
 # QtCore is named member by member: the licence steps name the objects that are linked.
 BY_MEMBER = {"libQt5Core.a"}
-PROGRAM_IN_DEB = "usr/libexec/xscreensaver/orrery"
+PROGRAMS_IN_DEB = ["usr/libexec/xscreensaver/orrery", "usr/bin/orrery-watch"]
 
 
 def fail(faults):
@@ -70,12 +70,15 @@ def linked(link_map, build_dir):
 
 
 def needed(deb):
-    """The shared libraries that the program in the package needs."""
+    """The shared libraries that the programs in the package need."""
+    libraries = set()
     with tempfile.TemporaryDirectory() as root:
         subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
-        program = os.path.join(root, PROGRAM_IN_DEB)
-        out = subprocess.run(["readelf", "-d", program], capture_output=True, text=True, check=True).stdout
-    return set(re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", out))
+        for program in PROGRAMS_IN_DEB:
+            out = subprocess.run(["readelf", "-d", os.path.join(root, program)], capture_output=True, text=True,
+                                 check=True).stdout
+            libraries |= set(re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", out))
+    return libraries
 
 
 # As QtCore's own build compiles its objects for this target (Makefile.Release of src/corelib), as
@@ -158,13 +161,14 @@ def main():
         where = f"the link map {sys.argv[3]}"
     else:
         actual = needed(sys.argv[3])
-        where = f"the program in {sys.argv[3]}"
+        where = f"the programs in {sys.argv[3]}"
     if not actual:
         fail([f"{where} names nothing"])
     stated = named(notices, kind)
-    faults = [f"{where} has {name}, which the notices' {kind}: lines do not name"
+    has, does = ("have", "do") if kind == "deb" else ("has", "does")
+    faults = [f"{where} {has} {name}, which the notices' {kind}: lines do not name"
               for name in sorted(actual - stated)]
-    faults += [f"the notices' {kind}: lines name {name}, which {where} does not have"
+    faults += [f"the notices' {kind}: lines name {name}, which {where} {does} not have"
                for name in sorted(stated - actual)]
     if faults:
         fail(faults)

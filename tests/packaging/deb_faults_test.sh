@@ -90,6 +90,13 @@ fault desktop-warning "orrery.desktop is not valid" "echo Encoding=UTF-8 >>$desk
 fault desktop-other-program "does not start the packaged hack" "sed -i 's|^Exec=.*|Exec=orrery --root|' $desktop"
 fault desktop-no-category "not in the Screensaver category" "sed -i 's/^Categories=.*/Categories=Game;/' $desktop"
 
+watch_entry=usr/share/orrery/orrery-watch.desktop
+fault watch-entry-error "orrery-watch.desktop is not valid" "sed -i /^Type=/d $watch_entry"
+fault watch-entry-shown "orrery-watch.desktop: Exec=" "sed -i /^NoDisplay=/d $watch_entry"
+fault watch-man-missing-option "orrery-watch.1 does not mention --disable" \
+    'gunzip usr/share/man/man1/orrery-watch.1.gz && sed -i "s/disable/turn off/g" usr/share/man/man1/orrery-watch.1 && gzip -9n usr/share/man/man1/orrery-watch.1'
+fault watch-no-pie "usr/bin/orrery-watch is not position-independent" "unharden usr/bin/orrery-watch pie"
+
 program=usr/libexec/xscreensaver/orrery
 fault no-relro "no read-only relocations" "unharden $program relro"
 fault no-bindnow "does not bind its symbols at start-up" "unharden $program now"

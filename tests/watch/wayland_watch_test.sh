@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# orrery-watch under real wlroots and weston compositors (scripts/lib/private-wayland.sh):
+#   wayland_watch_test.sh SCENARIO WATCH SAVER ENTRY
+#   sway        through sway 1.7's org_kde_kwin_idle the watcher starts the saver after the idle
+#               time, a key ends it, it starts again; a second watcher says so and exits 1; when
+#               sway goes the watcher exits 1 with one line
+#   no-saver    the saver beside the watcher is missing: one line an idle period, no retry loop
+#   no-protocol weston 10 has no idle protocol: one line naming what was tried, exit 1
+#   installed-sway  the Debian package installed, README's sway line (`exec orrery-watch --idle N`)
+#               given to sway as a command, its time shortened to 1 s: the installed saver starts
+#               and a key ends it. Takes the package lock of the other installed-package tests
+# WATCH, SAVER and ENTRY are the built watcher, saver and packaged autostart entry (for
+# installed-sway: the package, the built saver and README.md). Exits 77
+# (skipped) when sway, weston, wtype or ImageMagick is missing. Everything it starts it ends by PID.
+set -u
+scenario=$1
+here=$(dirname "$(readlink -f "$0")")
+
+for tool in sway swaymsg weston grim wtype convert compare python3; do
+    command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+done
+
+if [[ $scenario == installed-* ]]; then
+    source "$here/../packaging/installed_host.sh"
+    need_root "$@"
+    host_test_start "$2" "$3"
+    install_package "$2"
+fi
+source "$here/../../scripts/lib/private-wayland.sh"
+source "$here/watch_session.sh"
+trap 'wayland_stop; [[ $scenario != installed-* ]] || host_test_cleanup' EXIT
+
+# start_watcher ARGUMENTS...: the watcher in the background as the compositor's user; its PID
+# is $watcher, its output $folder/watcher.out.
+start_watcher() {
+    wayland_spawn watcher "$prefix/bin/orrery-watch" "$@"
+    await 20 grep -q 'orrery-watch: starting' "$folder/watcher.out" ||
+        fail "the watcher did not start: $(cat "$folder/watcher.out")"
+}
+watcher_gone() { ! kill -0 "$watcher" 2>/dev/null; }
+
+case $scenario in
+sway)
+    wayland_start 1280x800 || fail "sway did not start"
+    folder=$wayland_dir
+    watch_install "$2" "$3" "$4"
+    wayland_keyboard || fail "no keyboard"
+    start_watcher --idle 2
+    grep -q "org_kde_kwin_idle" "$folder/watcher.out" || fail "the watcher does not use org_kde_kwin_idle: $(cat "$folder/watcher.out")"
+    for round in 1 2; do
+        await 30 saver_running || fail "round $round: no saver 30 s after the idle time: $(cat "$folder/watcher.out")"
+        saver=$(saver_pids)
+        await 40 wayland_picture HEADLESS-1 || fail "round $round: no moving white circles on black: $(cat "$folder/HEADLESS-1.counts")"
+        echo "round $round: $(cat "$folder/HEADLESS-1.counts")"
+        wayland_run wtype a
+        await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "round $round: the saver still runs 15 s after a key"
+    done
+    # A second watcher that watched as well would run on: 20 s are its end.
+    wayland_run timeout 20 "$prefix/bin/orrery-watch" --idle 2 >"$folder/second.out" 2>&1
+    status=$?
+    [[ $status -eq 1 && $(wc -l <"$folder/second.out") -eq 1 ]] && grep -q "another orrery-watch (PID $watcher)" "$folder/second.out" ||
+        fail "a second watcher exited $status and printed: $(cat "$folder/second.out")"
+    [[ -z $(watch_lines "$folder/watcher.out") ]] || fail "the watcher said more than its start-up line: $(cat "$folder/watcher.out")"
+    kill "$wayland_pid"
+    await 10 watcher_gone || fail "the watcher still runs 10 s after sway went"
+    wait "$watcher"
+    status=$?
+    lines=$(watch_lines "$folder/watcher.out")
+    [[ $status -eq 1 && $(wc -l <<<"$lines") -eq 1 && $lines == *"lost the Wayland compositor"* ]] ||
+        fail "after sway went the watcher exited $status and printed: $lines"
+    echo "passed: $(cat "$folder/second.out"); $lines"
+    ;;
+no-saver)
+    wayland_start 1280x800 || fail "sway did not start"
+    folder=$wayland_dir
+    watch_install "$2" "$3" "$4"
+    rm "$saver_program"
+    wayland_keyboard || fail "no keyboard"
+    start_watcher --idle 1
+    failures() { watch_lines "$folder/watcher.out" | grep -c "cannot start the saver $saver_program: No such file or directory"; }
+    await 20 eval '[[ $(failures) -eq 1 ]]' || fail "no line for the missing saver: $(cat "$folder/watcher.out")"
+    # Still idle: the watcher waits for the next idle period instead of trying again.
+    sleep 4
+    [[ $(failures) -eq 1 ]] || fail "the watcher tried again within one idle period: $(cat "$folder/watcher.out")"
+    wayland_run wtype a
+    await 20 eval '[[ $(failures) -eq 2 ]]' || fail "no second try after the next idle period: $(cat "$folder/watcher.out")"
+    kill -0 "$watcher" 2>/dev/null || fail "the watcher ended: $(cat "$folder/watcher.out")"
+    [[ $(watch_lines "$folder/watcher.out" | wc -l) -eq 2 ]] || fail "the watcher said more: $(cat "$folder/watcher.out")"
+    echo "passed: $(watch_lines "$folder/watcher.out" | head -n1)"
+    ;;
+installed-sway)
+    line=$(grep -o -m1 -E 'exec orrery-watch --idle [0-9]+' "$4") || fail "README.md has no sway line for orrery-watch"
+    command=$(sed -E 's/--idle [0-9]+$/--idle 1/' <<<"${line#exec }")
+    wayland_start 1280x800 || fail "sway did not start"
+    folder=$wayland_dir saver_program=/usr/libexec/xscreensaver/orrery
+    wayland_keyboard || fail "no keyboard"
+    # As sway's configuration would run it: a sway command, with sway's environment.
+    wayland_msg exec "$command" >/dev/null || fail "sway did not take: exec $command"
+    await 30 saver_running || fail "no saver 30 s after: exec $command"
+    saver=$(saver_pids)
+    await 40 wayland_picture HEADLESS-1 || fail "no moving white circles on black: $(cat "$folder/HEADLESS-1.counts")"
+    wayland_run wtype a
+    await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "the saver still runs 15 s after a key"
+    echo "passed: $line, run as: exec $command"
+    ;;
+no-protocol)
+    wayland_start_weston 640x400 || fail "weston did not start"
+    folder=$wayland_dir
+    watch_install "$2" "$3" "$4"
+    wayland_run timeout 20 "$prefix/bin/orrery-watch" >"$folder/watcher.out" 2>&1
+    status=$?
+    [[ $status -eq 1 && $(wc -l <"$folder/watcher.out") -eq 1 ]] &&
+        grep -q 'no idle source: GNOME: [^;]*; Wayland: the Wayland compositor offers neither ext_idle_notifier_v1 nor org_kde_kwin_idle' "$folder/watcher.out" ||
+        fail "under weston the watcher exited $status and printed: $(cat "$folder/watcher.out")"
+    echo "passed: $(cat "$folder/watcher.out")"
+    ;;
+esac

@@ -1,0 +1,35 @@
+#ifndef ORRERY_WATCH_SAVER_PROCESS_H
+#define ORRERY_WATCH_SAVER_PROCESS_H
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <sys/types.h>
+
+class QSocketNotifier;
+
+// The saver, started full screen, and its end, awaited on a pidfd in Qt's event loop. It is not
+// the watcher's to stop: it ends on input as it always does, also after the watcher has gone.
+class SaverProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SaverProcess(const QString &program);
+    ~SaverProcess() override;
+
+    bool running() const { return pid > 0; }
+    // Starts `program --fullscreen`; says so in one line on stderr when it cannot.
+    void start();
+
+private:
+    void reap();
+
+    QByteArray program;
+    pid_t pid = -1;
+    int pidFd = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
+#endif
