@@ -145,9 +145,9 @@ TEST_F(Snapshot, RandCallsOfAnotherLibraryLeaveThePictureAsItIs)
 {
     std::string alone = path("alone.png"), shared = path("shared.png");
     ASSERT_EQ(runOrrery("--snapshot '" + alone + "' --steps 400 --size 256x160"), 0);
-    ASSERT_EQ(runOrrery("--snapshot '" + shared + "' --steps 400 --size 256x160", nullptr,
-                        "LD_PRELOAD='" RAND_CALLER "'"),
-              0);
+    // A sanitised build wants its own runtime first among the preloaded libraries.
+    const std::string preload = "LD_PRELOAD=\"$(ldd '" ORRERY_BINARY "' | awk '/libasan/ { printf \"%s \", $3 }')" RAND_CALLER "\"";
+    ASSERT_EQ(runOrrery("--snapshot '" + shared + "' --steps 400 --size 256x160", nullptr, preload), 0);
     EXPECT_TRUE(bytes(alone) == bytes(shared)) << "the layout moved with the other library's rand() calls";
 }
 
