@@ -74,6 +74,12 @@ corner_text() {
     [[ $white -gt 50 && $other -eq 0 ]]
 }
 
+# The client library's protocol log (WAYLAND_DEBUG=client) names an object wl_pointer@12 up to
+# Wayland 1.22 and wl_pointer#12 from 1.23 on, which also puts the event queue's name in braces
+# before an event.
+id='[@#][0-9]+'
+queue='(\{[^}]*\} +)?'
+
 ended() { [[ -s $wayland_dir/saver.status ]]; }
 
 # expect_end HOW [SECONDS]: the saver ends within the time, as HOW says ("exit 0", "signal 15",
@@ -169,8 +175,8 @@ cursor)
     session 1280x800 1024x768 -- --fullscreen
     await_picture HEADLESS-1
     wayland_msg seat seat0 cursor move 1 0 >/dev/null
-    hidden() { grep -A3 -E '^\[ *[0-9.]+\] +wl_pointer@[0-9]+\.enter\(' "$wayland_dir/saver.err" | grep -qE -- '-> wl_pointer@[0-9]+\.set_cursor\([0-9]+, nil, 0, 0\)'; }
-    await 20 hidden || fail "no set_cursor with no surface after the pointer entered: $(grep -A3 -E 'wl_pointer@[0-9]+\.enter' "$wayland_dir/saver.err" | head -n 8)"
+    hidden() { grep -A3 -E "^\[ *[0-9.]+\] +${queue}wl_pointer$id\.enter\(" "$wayland_dir/saver.err" | grep -qE -- "-> wl_pointer$id\.set_cursor\([0-9]+, nil, 0, 0\)"; }
+    await 20 hidden || fail "no set_cursor with no surface after the pointer entered: $(grep -A3 -E "wl_pointer$id\.enter" "$wayland_dir/saver.err" | head -n 8)"
     kill -TERM "$saver"
     ;;
 format)
@@ -179,7 +185,7 @@ format)
     saver_env=(WAYLAND_DEBUG=client)
     session 1280x800 -- --fullscreen
     await_picture HEADLESS-1
-    buffers() { grep -E -- '-> wl_shm_pool@[0-9]+\.create_buffer\(' "$wayland_dir/saver.err"; }
+    buffers() { grep -E -- "-> wl_shm_pool$id\.create_buffer\(" "$wayland_dir/saver.err"; }
     await 20 buffers || fail "the saver made no wl_shm buffer"
     others=$(buffers | grep -vE ', 1\)$')
     [[ -z $others ]] || fail "buffers not XRGB8888: $(echo "$others" | head -n 2)"
