@@ -74,7 +74,7 @@ fault() {
 
 fault extra-file "files in the package" 'cp usr/libexec/xscreensaver/orrery usr/libexec/xscreensaver/linux_saver_tests'
 fault no-depends "Depends lacks" 'sed -i "/^Depends:/d" DEBIAN/control'
-fault depends-other-qt "Depends lacks libqt5core5a or libqt5core5t64" 'sed -i "s/ libqt5core5a / libqt5core5 /" DEBIAN/control'
+fault depends-other-qt "Depends lacks libqt5core5a or libqt5core5t64" 'sed -i -E "s/ libqt5core5(a|t64) / libqt5core5 /" DEBIAN/control'
 fault bad-xml "not well-formed" 'sed -i "s|</screensaver>||" usr/share/xscreensaver/config/orrery.xml'
 fault no-root-command 'no <command arg="--root"/>' 'sed -i "s|<command arg=\"--root\"/>||" usr/share/xscreensaver/config/orrery.xml'
 fault man-warning "renders with warnings" \
@@ -105,11 +105,15 @@ fault no-fortify "calls no fortified libc function" "perl -0777 -pi -e 's/_chk\\
 fault no-stack-protector "has no stack protector" "perl -0777 -pi -e 's/__stack_chk_fail\\0/__stack_chk_faiX\\0/g' $program"
 fault comment-section "unneeded section .comment" "strip -o $program $(readlink -f "$built")"
 
-# The names a build on Debian 13 writes are as good as Debian 12's.
-if repack debian13-names 'sed -i "s/ libqt5core5a / libqt5core5t64 /; s/ libpng16-16 / libpng16-16t64 /" DEBIAN/control'; then
-    out=$("$check" "$tmp/debian13-names.deb" "$built" "$version") ||
-        { echo "FAIL (debian13-names): the check refused Debian 13's library names: $out"; failures=$((failures + 1)); }
-fi
+# The names a build on the other release writes are as good as this one's.
+names() {
+    local release=$1 out
+    repack "debian$release-names" "$2" || return
+    out=$("$check" "$tmp/debian$release-names.deb" "$built" "$version") ||
+        { echo "FAIL (debian$release-names): the check refused Debian $release's library names: $out"; failures=$((failures + 1)); }
+}
+names 12 'sed -i -E "s/ libqt5core5t64 / libqt5core5a /; s/ libpng16-16t64 / libpng16-16 /" DEBIAN/control'
+names 13 'sed -i -E "s/ libqt5core5a / libqt5core5t64 /; s/ libpng16-16 / libpng16-16t64 /" DEBIAN/control'
 
 [[ $failures -eq 0 ]] || exit 1
 echo "passed"
