@@ -1,9 +1,8 @@
 #include "world_random.h"
 
-#include <cstdint>
-#include <cstdlib>
-
 #if defined(__GLIBC__)
+
+#include <cstdint>
 
 namespace {
 
@@ -34,18 +33,6 @@ int worldRandom()
 void seedWorldRandom(unsigned int seed)
 {
     srandom_r(seed, &state());
-}
-
-#else
-
-int worldRandom()
-{
-    return std::rand();
-}
-
-void seedWorldRandom(unsigned int seed)
-{
-    std::srand(seed);
 }
 
 #endif
