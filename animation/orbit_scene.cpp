@@ -2,16 +2,15 @@
 
 #include "body.h"
 #include "satellite.h"
+#include "world_random.h"
 
 #include <QtAlgorithms>
 
-#include <cstdlib>
-
 // Deals object k to the left, right, bottom or top edge by k & 3, 40 pixels outside the
-// viewport, at a random place along that edge: one rand() call.
+// viewport, at a random place along that edge: one random number.
 static void placeOutside(int k, int spawnWidth, int spawnHeight, float &x, float &y)
 {
-    const int r = std::rand();
+    const int r = worldRandom();
     int px;
     int py;
     switch (k & 3) {
@@ -36,7 +35,8 @@ static void placeOutside(int k, int spawnWidth, int spawnHeight, float &x, float
     y = float(py);
 }
 
-// rand() is never seeded, so every run starts from the same layout.
+// The world's random numbers start afresh in every process, so every run starts from the same
+// layout.
 OrbitScene::OrbitScene(int width, int height)
     : Scene(width, height), nextSatellite(0), nextBody(0)
 {
@@ -47,7 +47,7 @@ OrbitScene::OrbitScene(int width, int height)
     for (int i = 0; i < 50; ++i) {
         Body *body = new Body;
         bodies.append(body);
-        const int r = 10 + std::rand() % 10;
+        const int r = 10 + worldRandom() % 10;
         body->charge = 3.0f;
         body->radius = float(r);
         body->mass = r * r * 3.14;

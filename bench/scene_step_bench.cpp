@@ -5,10 +5,10 @@
 #include "body.h"
 #include "offscreen_context.h"
 #include "orbit_scene.h"
+#include "world_random.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -24,7 +24,7 @@ public:
         if (!context.isValid())
             return;
         // Every repetition starts from the saver's own first layout, so repetitions compare.
-        std::srand(1);
+        seedWorldRandom(1);
         const std::uint64_t before = allocationCount();
         scene.reset(new OrbitScene(1920, 1080));
         buildAllocations = allocationCount() - before;

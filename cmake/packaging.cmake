@@ -73,6 +73,9 @@ else()
     set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    # Depends names the libraries of the release that builds the package. The release package is
+    # built on Debian 12: Debian 13's renamed libraries provide those names, so it installs on both
+    # (scripts/test-debian13); one built on Debian 13 installs there only.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_SECTION x11)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

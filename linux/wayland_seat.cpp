@@ -56,6 +56,11 @@ const wl_pointer_listener WaylandSeat::pointerListener = {
     ignoreEvent,
     ignoreEvent,
     ignoreEvent,
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+    // Wayland 1.23's headers have a slot for this version 9 event, which a seat bound at
+    // MaxVersion never sends.
+    ignoreEvent,
+#endif
 };
 
 const wl_keyboard_listener WaylandSeat::keyboardListener = {

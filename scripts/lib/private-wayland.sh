@@ -139,7 +139,15 @@ wayland_start_nested() {
     local config=$wayland_dir/nested.conf
     wayland_outer_display=$WAYLAND_DISPLAY wayland_outer_sock=$SWAYSOCK
     echo "xwayland disable" >"$config"
-    private_wayland_launch "$config" wayland-2 2 WLR_BACKENDS=wayland WLR_WL_OUTPUTS=2
+    # The second output comes after the start: a sway 1.10 started with two commits a frame to the
+    # second before the outer sway configured its window, and the outer one disconnects it
+    # ("xdg_surface has never been configured").
+    private_wayland_launch "$config" wayland-2 1 WLR_BACKENDS=wayland WLR_WL_OUTPUTS=1 || return 1
+    wayland_msg create_output >/dev/null || return 1
+    if ! await 30 private_wayland_ready wayland-2 2; then
+        echo "the nested sway shows no second output after create_output: $(cat "$config.log")" >&2
+        return 1
+    fi
 }
 
 wayland_start_weston() {
@@ -151,7 +159,7 @@ wayland_start_weston() {
     wayland_pids+=("$wayland_pid")
     export WAYLAND_DISPLAY=$wayland_dir/wayland-1
     unset SWAYSOCK
-    if ! await 60 eval '[[ -S $WAYLAND_DISPLAY ]] && wayland_run weston-info >/dev/null 2>&1'; then
+    if ! await 60 eval '[[ -S $WAYLAND_DISPLAY ]] && wayland_run wayland-info >/dev/null 2>&1'; then
         echo "weston did not come up in 60 s; it printed: $(cat "$wayland_dir/weston.log")" >&2
         return 1
     fi

@@ -3,14 +3,15 @@
 // recorded. A faster force pass or step that rounds one value differently, adds one force in
 // another order or sorts one orbiter elsewhere changes the trace.
 //
-// The layout comes from rand() and the motion from the C library's maths, so the constants hold
-// for one platform's library only.
+// The layout comes from the world's random numbers (rand()'s sequence, which differs between C
+// libraries) and the motion from the C library's maths, so the constants hold for one platform's
+// library only.
 #include "world_fixture.h"
 
 #include "orbit_scene.h"
+#include "world_random.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -85,7 +86,7 @@ private:
 // traced every 1000 steps.
 std::uint64_t traceOfLongRun()
 {
-    std::srand(1);  // the first scene of the process draws from a fresh generator; so does this one
+    seedWorldRandom(1);  // the first scene of the process draws from a fresh generator; so does this one
     OrbitScene scene(1920, 1080);
     WorldTrace trace(scene);
     trace.record();

@@ -1,6 +1,7 @@
 #include "world_fixture.h"
 
 #include "orbit_scene.h"
+#include "world_random.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +11,8 @@ namespace {
 
 using OrbitSceneTest = GlTest;
 
-// rand() after srand(1) is the sequence of a process that never seeds it.
+// rand() after srand(1) is the sequence of a process that never seeds it; the world's random
+// numbers are that sequence.
 std::vector<int> randSequence(unsigned seed, int count)
 {
     std::srand(seed);
@@ -49,9 +51,9 @@ void expectStartPosition(float x, float y, int k, int r, int width, int height)
 TEST_F(OrbitSceneTest, BuildsTheLayoutFromTwoHundredSeventyThreeRandCalls)
 {
     const std::vector<int> calls = randSequence(1, 274);
-    std::srand(1);
+    seedWorldRandom(1);
     OrbitScene scene(800, 600);
-    EXPECT_EQ(std::rand(), calls[273]) << "construction made a different number of calls";
+    EXPECT_EQ(worldRandom(), calls[273]) << "construction made a different number of calls";
 
     ASSERT_EQ(scene.bodies.count(), 50);
     for (int i = 0; i < 50; ++i) {
@@ -95,7 +97,7 @@ TEST_F(OrbitSceneTest, MassIsRoundedToFloatOnceFromTheDoubleProduct)
         unsigned seed = 1;
         while (10 + randSequence(seed, 1)[0] % 10 != c.radius)
             ++seed;
-        std::srand(seed);
+        seedWorldRandom(seed);
         OrbitScene scene(800, 600);
         EXPECT_EQ(scene.bodies.at(0)->radius, float(c.radius));
         EXPECT_EQ(scene.bodies.at(0)->mass, c.mass);
@@ -109,7 +111,7 @@ TEST_F(OrbitSceneTest, MassIsRoundedToFloatOnceFromTheDoubleProduct)
 TEST_F(OrbitSceneTest, ZeroSizeSpawnsOnAHundredPixelSquareAndKeepsTheZero)
 {
     const std::vector<int> calls = randSequence(1, 273);
-    std::srand(1);
+    seedWorldRandom(1);
     OrbitScene scene(0, 0);
     EXPECT_EQ(scene.width, 0);
     EXPECT_EQ(scene.height, 0);
@@ -132,7 +134,7 @@ TEST_F(OrbitSceneTest, ZeroSizeSpawnsOnAHundredPixelSquareAndKeepsTheZero)
 TEST_F(OrbitSceneTest, OneSizeZeroOnlyReplacesThatSide)
 {
     const std::vector<int> calls = randSequence(1, 273);
-    std::srand(1);
+    seedWorldRandom(1);
     OrbitScene scene(0, 700);
     for (int j = 0; j < 173; ++j)
         expectStartPosition(scene.satellites.at(j)->x, scene.satellites.at(j)->y, j, calls[100 + j],

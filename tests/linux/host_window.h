@@ -5,7 +5,8 @@
 // default screen (0, 0 unless given), mapped, override-redirect, black or of the given background
 // pixel, on the visual named by
 //   default  the screen's default visual (on Xvfb with Mesa: depth and stencil buffers)
-//   deep     a double-buffered RGBA visual with depth, stencil and accumulation buffers
+//   deep     a double-buffered RGBA visual with depth, stencil and accumulation buffers (Mesa 25's
+//            GLX has none with an accumulation buffer: then depth and stencil)
 //   single   a TrueColor visual that GLX cannot double-buffer
 //   0xID     that visual
 // None when the screen has no such visual.
@@ -26,6 +27,10 @@ inline bool hostVisual(Display *display, const char *name, XVisualInfo &visual)
         int attributes[] = { GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
                              GLX_DEPTH_SIZE, 16, GLX_STENCIL_SIZE, 1, GLX_ACCUM_RED_SIZE, 1, None };
         XVisualInfo *chosen = glXChooseVisual(display, screen, attributes);
+        if (!chosen) {
+            attributes[12] = None;
+            chosen = glXChooseVisual(display, screen, attributes);
+        }
         if (!chosen)
             return false;
         visual = *chosen;

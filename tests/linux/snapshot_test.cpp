@@ -1,5 +1,5 @@
-// The snapshot mode as the user runs it: a fresh process each time (the world's layout comes from
-// an unseeded rand(), so only a fresh process starts from the first layout), no display.
+// The snapshot mode as the user runs it: a fresh process each time (the world's random numbers
+// start afresh in each process, so only a fresh process starts from the first layout), no display.
 #include "snapshot.h"
 
 #include "png_file.h"
@@ -15,10 +15,11 @@
 
 namespace {
 
-int runOrrery(const std::string &arguments, std::string *errorOutput = nullptr)
+// ENVIRONMENT: NAME=VALUE words for the saver's environment.
+int runOrrery(const std::string &arguments, std::string *errorOutput = nullptr, const std::string &environment = "")
 {
     std::string errPath = privateTempDir() + "stderr.txt";
-    std::string command = "env -u DISPLAY '" ORRERY_BINARY "' " + arguments + " 2>'" + errPath + "'";
+    std::string command = "env -u DISPLAY " + environment + " '" ORRERY_BINARY "' " + arguments + " 2>'" + errPath + "'";
     int status = std::system(command.c_str());
     if (errorOutput) {
         std::ifstream in(errPath);
@@ -138,6 +139,16 @@ TEST_F(Snapshot, SameStepsGiveTheSamePictureAndOtherStepsAnother)
     ASSERT_EQ(runOrrery("--snapshot '" + c + "' --steps 402 --size 256x160"), 0);
     EXPECT_EQ(bytes(a), bytes(b));
     EXPECT_NE(bytes(a), bytes(c));
+}
+
+TEST_F(Snapshot, RandCallsOfAnotherLibraryLeaveThePictureAsItIs)
+{
+    std::string alone = path("alone.png"), shared = path("shared.png");
+    ASSERT_EQ(runOrrery("--snapshot '" + alone + "' --steps 400 --size 256x160"), 0);
+    // A sanitised build wants its own runtime first among the preloaded libraries.
+    const std::string preload = "LD_PRELOAD=\"$(ldd '" ORRERY_BINARY "' | awk '/libasan/ { printf \"%s \", $3 }')" RAND_CALLER "\"";
+    ASSERT_EQ(runOrrery("--snapshot '" + shared + "' --steps 400 --size 256x160", nullptr, preload), 0);
+    EXPECT_TRUE(bytes(alone) == bytes(shared)) << "the layout moved with the other library's rand() calls";
 }
 
 TEST_F(Snapshot, AFileThatCannotBeWrittenEndsWithOneAndSaysWhy)

@@ -332,11 +332,17 @@ window-frame)
     # or stencil buffer, is the committed picture recorded on the former visual, which had both.
     # Only the outermost pixels may differ: there Mesa draws the part of a 3x3 dot whose centre
     # lies just outside the window when the framebuffer has no depth buffer, and drops the dot
-    # when it has one. The same frame is also, to the byte, the offscreen snapshot of the same
-    # steps, whose framebuffer has no depth buffer either.
+    # when it has one. Another Mesa may smooth a few pixels otherwise (scripts/lib/pictures-match.sh).
+    # The same frame is also, to the byte, the offscreen snapshot of the same steps, whose
+    # framebuffer has no depth buffer either.
     frame=$4 reference=$5
     "$frame" 1600 640x400 "$tmp/frame.png" "$reference" 1 >"$tmp/frame.out" 2>&1
     code=$?
+    if [[ $code -eq 1 ]]; then
+        source "$here/../../scripts/lib/pictures-match.sh"
+        matched=$(pictures_match "$reference" "$tmp/frame.png" 1) && code=0
+        echo "frame against $reference: $matched" >>"$tmp/frame.out"
+    fi
     [[ $code -eq 0 ]] || fail "frame differs from $reference (exit $code): $(cat "$tmp/frame.out")"
     grep -q ' depth 0 stencil 0 accum 0$' "$tmp/frame.out" || fail "visual has ancillary buffers: $(cat "$tmp/frame.out")"
     grep -q '^drawn into its own window$' "$tmp/frame.out" || fail "not the saver's own window: $(cat "$tmp/frame.out")"

@@ -41,9 +41,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Section) == x11 ]] || fail "Section: $(field Section)"
 [[ $(field Priority) == optional ]] || fail "Priority: $(field Priority)"
 depends=$(field Depends)
-for lib in libc6 libqt5core5a libx11-6 libstdc++6 libpng16-16; do
-    [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] ||
-        fail "Depends lacks $lib: '$depends'"
+# Each library by the name of the release that built the package: Debian 13 renamed two for its
+# 64-bit time_t (and its new packages provide the old names, so Debian 12's still install there).
+for libs in libc6 libqt5core5a/libqt5core5t64 libx11-6 libstdc++6 libpng16-16/libpng16-16t64; do
+    found=false
+    for lib in ${libs//\// }; do
+        [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] && found=true
+    done
+    $found || fail "Depends lacks ${libs//\// or }: '$depends'"
 done
 [[ ", $(field Recommends)," == *", xscreensaver,"* ]] || fail "Recommends lacks xscreensaver: '$(field Recommends)'"
 

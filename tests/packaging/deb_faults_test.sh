@@ -43,17 +43,23 @@ EOF
 }
 
 failures=0
-# fault NAME EXPECTED_MESSAGE SHELL_CODE: SHELL_CODE edits the unpacked package in $dir.
-fault() {
-    local name=$1 expected=$2 edit=$3
+# repack NAME SHELL_CODE: the package as $tmp/NAME.deb, SHELL_CODE run in its unpacked folder.
+repack() {
+    local name=$1 edit=$2
     local dir=$tmp/$name
     rm -rf "$dir"
-    dpkg-deb -R "$deb" "$dir" || { echo "FAIL ($name): cannot unpack"; failures=$((failures + 1)); return; }
+    dpkg-deb -R "$deb" "$dir" || { echo "FAIL ($name): cannot unpack"; failures=$((failures + 1)); return 1; }
     (cd "$dir" && eval "$edit" && find usr -type f -exec md5sum {} + >DEBIAN/md5sums) || {
-        echo "FAIL ($name): cannot make the fault"; failures=$((failures + 1)); return; }
+        echo "FAIL ($name): cannot make the change"; failures=$((failures + 1)); return 1; }
     dpkg-deb --root-owner-group -b "$dir" "$tmp/$name.deb" >/dev/null || {
-        echo "FAIL ($name): cannot repack"; failures=$((failures + 1)); return; }
-    local out
+        echo "FAIL ($name): cannot repack"; failures=$((failures + 1)); return 1; }
+}
+
+# fault NAME EXPECTED_MESSAGE SHELL_CODE: the package repacked with SHELL_CODE's fault must fail the
+# check with that message.
+fault() {
+    local name=$1 expected=$2 out
+    repack "$name" "$3" || return
     out=$("$check" "$tmp/$name.deb" "$built" "$version")
     if [[ $? -eq 0 ]]; then
         echo "FAIL ($name): the check passed a broken package"
@@ -68,6 +74,7 @@ fault() {
 
 fault extra-file "files in the package" 'cp usr/libexec/xscreensaver/orrery usr/libexec/xscreensaver/linux_saver_tests'
 fault no-depends "Depends lacks" 'sed -i "/^Depends:/d" DEBIAN/control'
+fault depends-other-qt "Depends lacks libqt5core5a or libqt5core5t64" 'sed -i -E "s/ libqt5core5(a|t64) / libqt5core5 /" DEBIAN/control'
 fault bad-xml "not well-formed" 'sed -i "s|</screensaver>||" usr/share/xscreensaver/config/orrery.xml'
 fault no-root-command 'no <command arg="--root"/>' 'sed -i "s|<command arg=\"--root\"/>||" usr/share/xscreensaver/config/orrery.xml'
 fault man-warning "renders with warnings" \
@@ -104,6 +111,16 @@ fault no-pie "not position-independent" "unharden $program pie"
 fault no-fortify "calls no fortified libc function" "perl -0777 -pi -e 's/_chk\\0/_chX\\0/g' $program"
 fault no-stack-protector "has no stack protector" "perl -0777 -pi -e 's/__stack_chk_fail\\0/__stack_chk_faiX\\0/g' $program"
 fault comment-section "unneeded section .comment" "strip -o $program $(readlink -f "$built")"
+
+# The names a build on the other release writes are as good as this one's.
+names() {
+    local release=$1 out
+    repack "debian$release-names" "$2" || return
+    out=$("$check" "$tmp/debian$release-names.deb" "$built" "$version") ||
+        { echo "FAIL (debian$release-names): the check refused Debian $release's library names: $out"; failures=$((failures + 1)); }
+}
+names 12 'sed -i -E "s/ libqt5core5t64 / libqt5core5a /; s/ libpng16-16t64 / libpng16-16 /" DEBIAN/control'
+names 13 'sed -i -E "s/ libqt5core5a / libqt5core5t64 /; s/ libpng16-16 / libpng16-16t64 /" DEBIAN/control'
 
 [[ $failures -eq 0 ]] || exit 1
 echo "passed"

@@ -77,6 +77,12 @@ corner_text() {
     [[ $white -gt 50 && $other -eq 0 ]]
 }
 
+# The client library's protocol log (WAYLAND_DEBUG=client) names an object wl_pointer@12 up to
+# Wayland 1.22 and wl_pointer#12 from 1.23 on, which also puts the event queue's name in braces
+# before an event.
+id='[@#][0-9]+'
+queue='(\{[^}]*\} +)?'
+
 # line_counts OUTPUT: "WHITE THICK" for the output's screenshot: its near-white pixels, and those
 # of them whose eight neighbours are all near white too. Lines a pixel or two wide and 3-pixel
 # dots have almost none of the second kind; a picture the compositor scaled up has thousands.
@@ -99,7 +105,7 @@ thin_as() {
 # outputs' pixels.
 buffers_sized() {
     local sizes
-    sizes=$(grep -oE -- '-> wl_shm_pool@[0-9]+\.create_buffer\(new id wl_buffer@[0-9]+, [0-9]+, [0-9]+, [0-9]+' "$1" |
+    sizes=$(grep -oE -- "-> wl_shm_pool$id\.create_buffer\(new id wl_buffer$id, [0-9]+, [0-9]+, [0-9]+" "$1" |
         awk -F', ' '{ print $3 "x" $4 }' | sort -u)
     [[ -n $sizes ]] || fail "the saver made no wl_shm buffer"
     [[ $sizes == "$2" ]] || fail "buffers of $(tr '\n' ' ' <<<"$sizes")on outputs of $2 pixels"
@@ -217,9 +223,9 @@ scale-2 | scale-1.5)
     log=$wayland_dir/saver.err
     buffers_sized "$log" "$pixels"
     if [[ $scenario == scale-2 ]]; then
-        logged "$log" 'wl_surface@[0-9]+\.set_buffer_scale\(2\)' "set_buffer_scale(2)"
+        logged "$log" "wl_surface$id\.set_buffer_scale\(2\)" "set_buffer_scale(2)"
     else
-        logged "$log" 'wp_viewport@[0-9]+\.set_destination\(960, 600\)' "viewport of 960x600"
+        logged "$log" "wp_viewport$id\.set_destination\(960, 600\)" "viewport of 960x600"
     fi
     ;;
 kwin-scale-2 | kwin-scale-1.5)
@@ -237,15 +243,15 @@ kwin-scale-2 | kwin-scale-1.5)
     fi
     start_saver --fullscreen
     log=$wayland_dir/saver.err
-    drawn() { (($(grep -cE -- '-> wl_surface@[0-9]+\.commit\(' "$log") > 10)); }
+    drawn() { (($(grep -cE -- "-> wl_surface$id\.commit\(" "$log") > 10)); }
     await 40 drawn || fail "the saver drew no frames under KWin: $(tail -n 5 "$log")"
     kill -TERM "$saver"
     expect_end "signal 15"
     buffers_sized "$log" "$pixels"
     if [[ $scenario == kwin-scale-2 ]]; then
-        logged "$log" 'wl_surface@[0-9]+\.set_buffer_scale\(2\)' "set_buffer_scale(2)"
+        logged "$log" "wl_surface$id\.set_buffer_scale\(2\)" "set_buffer_scale(2)"
     else
-        logged "$log" 'wp_viewport@[0-9]+\.set_destination\(960, 600\)' "viewport of 960x600"
+        logged "$log" "wp_viewport$id\.set_destination\(960, 600\)" "viewport of 960x600"
     fi
     ;;
 focus-outputs)
@@ -257,8 +263,8 @@ focus-outputs)
     await_picture HEADLESS-1 HEADLESS-2
     wayland_msg mouse_warping none >/dev/null
     wayland_msg focus output HEADLESS-2 >/dev/null
-    focus_moved() { grep -E 'wl_keyboard@[0-9]+\.(enter|leave)\(' "$wayland_dir/saver.err" | grep -A1 -E '\.leave\(' | grep -qE '\.enter\('; }
-    await 10 focus_moved || fail "sway sent no leave and enter: $(grep -E 'wl_keyboard@[0-9]+\.(enter|leave)' "$wayland_dir/saver.err")"
+    focus_moved() { grep -E "wl_keyboard$id\.(enter|leave)\(" "$wayland_dir/saver.err" | grep -A1 -E '\.leave\(' | grep -qE '\.enter\('; }
+    await 10 focus_moved || fail "sway sent no leave and enter: $(grep -E "wl_keyboard$id\.(enter|leave)" "$wayland_dir/saver.err")"
     expect_running 1.5 "the focus moved to the other output's surface"
     wayland_run wtype a
     expect_end "exit 0"
@@ -276,7 +282,7 @@ swaylock)
     wayland_spawn lock "$locker" --color 336699
     expect_end "exit 0"
     kill -0 "$lock" 2>/dev/null || fail "swaylock ended: $(cat "$wayland_dir/lock.out")"
-    grep -qE '^\[ *[0-9.]+\] +wl_keyboard@[0-9]+\.leave\(' "$wayland_dir/saver.err" || fail "the saver got no wl_keyboard.leave"
+    grep -qE "^\[ *[0-9.]+\] +${queue}wl_keyboard$id\.leave\(" "$wayland_dir/saver.err" || fail "the saver got no wl_keyboard.leave"
     ;;
 second-saver)
     # A second saver takes the screen: the first gives way, the second runs until a key.
@@ -299,8 +305,8 @@ cursor)
     session 1280x800 1024x768 -- --fullscreen
     await_picture HEADLESS-1
     wayland_msg seat seat0 cursor move 1 0 >/dev/null
-    hidden() { grep -A3 -E '^\[ *[0-9.]+\] +wl_pointer@[0-9]+\.enter\(' "$wayland_dir/saver.err" | grep -qE -- '-> wl_pointer@[0-9]+\.set_cursor\([0-9]+, nil, 0, 0\)'; }
-    await 20 hidden || fail "no set_cursor with no surface after the pointer entered: $(grep -A3 -E 'wl_pointer@[0-9]+\.enter' "$wayland_dir/saver.err" | head -n 8)"
+    hidden() { grep -A3 -E "^\[ *[0-9.]+\] +${queue}wl_pointer$id\.enter\(" "$wayland_dir/saver.err" | grep -qE -- "-> wl_pointer$id\.set_cursor\([0-9]+, nil, 0, 0\)"; }
+    await 20 hidden || fail "no set_cursor with no surface after the pointer entered: $(grep -A3 -E "wl_pointer$id\.enter" "$wayland_dir/saver.err" | head -n 8)"
     kill -TERM "$saver"
     ;;
 format)
@@ -309,7 +315,7 @@ format)
     saver_env=(WAYLAND_DEBUG=client)
     session 1280x800 -- --fullscreen
     await_picture HEADLESS-1
-    buffers() { grep -E -- '-> wl_shm_pool@[0-9]+\.create_buffer\(' "$wayland_dir/saver.err"; }
+    buffers() { grep -E -- "-> wl_shm_pool$id\.create_buffer\(" "$wayland_dir/saver.err"; }
     await 20 buffers || fail "the saver made no wl_shm buffer"
     others=$(buffers | grep -vE ', 1\)$')
     [[ -z $others ]] || fail "buffers not XRGB8888: $(echo "$others" | head -n 2)"
