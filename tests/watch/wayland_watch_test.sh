@@ -10,13 +10,15 @@
 #               given to sway as a command, its time shortened to 1 s: the installed saver starts
 #               and a key ends it. Takes the package lock of the other installed-package tests
 # WATCH, SAVER and ENTRY are the built watcher, saver and packaged autostart entry (for
-# installed-sway: the package, the built saver and README.md). Exits 77
-# (skipped) when sway, weston, wtype or ImageMagick is missing. Everything it starts it ends by PID.
+# installed-sway: the package, the built saver and README.md). Exits 77 (skipped) when its
+# compositor (sway or weston), wtype or ImageMagick is missing. Everything it starts it ends by PID.
 set -u
 scenario=$1
 here=$(dirname "$(readlink -f "$0")")
 
-for tool in sway swaymsg weston grim wtype convert compare python3; do
+tools=(sway swaymsg grim wtype convert compare python3)
+[[ $scenario != no-protocol ]] || tools=(weston python3)
+for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
 done
 
