@@ -8,7 +8,8 @@ if(WIN32)
     set(ORRERY_BUILD_DEPENDS g++-mingw-w64-i686 binutils-mingw-w64-i686 cmake ninja-build googletest)
 else()
     set(ORRERY_BUILD_DEPENDS cmake ninja-build pkg-config qtbase5-dev libgl-dev libegl-dev libx11-dev
-        libwayland-dev wayland-protocols libpng-dev googletest libgtest-dev libgmock-dev libbenchmark-dev)
+        libwayland-dev wayland-protocols plasma-wayland-protocols libglib2.0-dev libpng-dev googletest libgtest-dev
+        libgmock-dev libbenchmark-dev)
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/buildinfo.cmake)
 set(ORRERY_BUILD_ENVIRONMENT ${CMAKE_BINARY_DIR}/build-environment)
