@@ -34,6 +34,11 @@
 #                                one from its start, as on a desktop (the keyboard that wtype
 #                                makes for a key goes again within milliseconds, before a client
 #                                that is already running can take it)
+#   wayland_type TEXT            types TEXT (wtype) on a keyboard of its own, which stays until
+#                                wayland_stop, and returns at once: a client sees the keys within
+#                                moments. Once the keyboard that typed last has gone, sway 1.10
+#                                makes a new one the seat's keyboard before it has a keymap and
+#                                sends the clients an empty keymap, on which swaylock aborts
 #   wayland_picture OUTPUT       the output shows white circles and dots on black, and a second
 #                                screenshot differs from the first: a picture being drawn now.
 #                                What was seen is in $wayland_dir/OUTPUT.counts
@@ -250,6 +255,8 @@ wayland_keyboard() {
         return 1
     }
 }
+
+wayland_type() { wayland_spawn typist wtype "$1" -s 86400000; }
 
 wayland_picture() {
     local black white changed first=$wayland_dir/$1-first.png second=$wayland_dir/$1-second.png

@@ -54,7 +54,7 @@ sway)
         saver=$(saver_pids)
         await 40 wayland_picture HEADLESS-1 || fail "round $round: no moving white circles on black: $(cat "$folder/HEADLESS-1.counts")"
         echo "round $round: $(cat "$folder/HEADLESS-1.counts")"
-        wayland_run wtype a
+        wayland_type a
         await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "round $round: the saver still runs 15 s after a key"
     done
     # A second watcher that watched as well would run on: 20 s are its end.
@@ -84,7 +84,7 @@ no-saver)
     # Still idle: the watcher waits for the next idle period instead of trying again.
     sleep 4
     [[ $(failures) -eq 1 ]] || fail "the watcher tried again within one idle period: $(cat "$folder/watcher.out")"
-    wayland_run wtype a
+    wayland_type a
     await 20 eval '[[ $(failures) -eq 2 ]]' || fail "no second try after the next idle period: $(cat "$folder/watcher.out")"
     kill -0 "$watcher" 2>/dev/null || fail "the watcher ended: $(cat "$folder/watcher.out")"
     [[ $(watch_lines "$folder/watcher.out" | wc -l) -eq 2 ]] || fail "the watcher said more: $(cat "$folder/watcher.out")"
@@ -101,7 +101,7 @@ installed-sway)
     await 30 saver_running || fail "no saver 30 s after: exec $command"
     saver=$(saver_pids)
     await 40 wayland_picture HEADLESS-1 || fail "no moving white circles on black: $(cat "$folder/HEADLESS-1.counts")"
-    wayland_run wtype a
+    wayland_type a
     await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "the saver still runs 15 s after a key"
     echo "passed: $line, run as: exec $command"
     ;;

@@ -166,7 +166,7 @@ pointer_travel() {
 }
 # name       | action                                  | how it ends | fresh sessions
 ending_cases='
-key          | wayland_run wtype a                     | exit 0      | 4
+key          | wayland_type a                          | exit 0      | 4
 button       | wayland_msg seat seat0 cursor press button1 | exit 0  | 1
 travel       | pointer_travel                          | exit 0      | 1
 close        | wayland_msg "[pid=$saver]" kill         | exit 0      | 1
@@ -266,7 +266,7 @@ focus-outputs)
     focus_moved() { grep -E "wl_keyboard$id\.(enter|leave)\(" "$wayland_dir/saver.err" | grep -A1 -E '\.leave\(' | grep -qE '\.enter\('; }
     await 10 focus_moved || fail "sway sent no leave and enter: $(grep -E "wl_keyboard$id\.(enter|leave)" "$wayland_dir/saver.err")"
     expect_running 1.5 "the focus moved to the other output's surface"
-    wayland_run wtype a
+    wayland_type a
     expect_end "exit 0"
     ;;
 swaylock)
@@ -293,7 +293,7 @@ second-saver)
     saver=$second
     await_picture HEADLESS-1 HEADLESS-2
     [[ $(output_views HEADLESS-1 HEADLESS-2) == "1 1 " ]] || fail "the second saver's toplevels per output: $(output_views HEADLESS-1 HEADLESS-2)"
-    wayland_run wtype a
+    wayland_type a
     await 15 test -s "$wayland_dir/second.status" || fail "the second saver still runs 15 s after a key"
     [[ $(cat "$wayland_dir/second.status") == "exit 0" ]] || fail "the second saver ended with $(cat "$wayland_dir/second.status")"
     ;;
