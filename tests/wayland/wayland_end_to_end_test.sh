@@ -257,12 +257,15 @@ kwin-scale-2 | kwin-scale-1.5)
 focus-outputs)
     # Keyboard focus moved by sway from one output's surface to the other's: the saver runs on,
     # and a key on the second ends it. (The pointer stays where it is: moved onto the other
-    # output, it would end the saver.)
+    # output, it would end the saver.) sway 1.7 focuses the first output's surface at the start,
+    # sway 1.10 the second's.
     saver_env=(WAYLAND_DEBUG=client)
     session 1280x800 1024x768 -- --fullscreen
     await_picture HEADLESS-1 HEADLESS-2
     wayland_msg mouse_warping none >/dev/null
-    wayland_msg focus output HEADLESS-2 >/dev/null
+    unfocused=$(wayland_msg -t get_outputs -r | python3 -c 'import json, sys; print(*[o["name"] for o in json.load(sys.stdin) if not o["focused"]])')
+    [[ $unfocused == HEADLESS-[12] ]] || fail "not one unfocused output but: '$unfocused'"
+    wayland_msg focus output "$unfocused" >/dev/null
     focus_moved() { grep -E "wl_keyboard$id\.(enter|leave)\(" "$wayland_dir/saver.err" | grep -A1 -E '\.leave\(' | grep -qE '\.enter\('; }
     await 10 focus_moved || fail "sway sent no leave and enter: $(grep -E "wl_keyboard$id\.(enter|leave)" "$wayland_dir/saver.err")"
     expect_running 1.5 "the focus moved to the other output's surface"
