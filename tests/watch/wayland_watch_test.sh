@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # orrery-watch under real wlroots and weston compositors (scripts/lib/private-wayland.sh):
 #   wayland_watch_test.sh SCENARIO WATCH SAVER ENTRY
-#   sway        through sway 1.7's org_kde_kwin_idle the watcher starts the saver after the idle
-#               time, a key ends it, it starts again; a second watcher says so and exits 1; when
-#               sway goes the watcher exits 1 with one line
+#   sway        through sway's idle protocol (1.7: org_kde_kwin_idle, 1.10: ext_idle_notifier_v1)
+#               the watcher starts the saver after the idle time, a key ends it, it starts again;
+#               a second watcher says so and exits 1; when sway goes the watcher exits 1 with one
+#               line
 #   no-saver    the saver beside the watcher is missing: one line an idle period, no retry loop
 #   no-protocol weston 10 has no idle protocol: one line naming what was tried, exit 1
 #   installed-sway  the Debian package installed, README's sway line (`exec orrery-watch --idle N`)
@@ -16,7 +17,7 @@ set -u
 scenario=$1
 here=$(dirname "$(readlink -f "$0")")
 
-tools=(sway swaymsg grim wtype convert compare python3)
+tools=(sway swaymsg grim wtype convert compare python3 wayland-info)
 [[ $scenario != no-protocol ]] || tools=(weston python3)
 for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
@@ -47,8 +48,11 @@ sway)
     folder=$wayland_dir
     watch_install "$2" "$3" "$4"
     wayland_keyboard || fail "no keyboard"
+    # The watcher takes ext_idle_notifier_v1 where it is offered.
+    protocol=org_kde_kwin_idle
+    wayland_run wayland-info | grep -q "'ext_idle_notifier_v1'" && protocol=ext_idle_notifier_v1
     start_watcher --idle 2
-    grep -q "org_kde_kwin_idle" "$folder/watcher.out" || fail "the watcher does not use org_kde_kwin_idle: $(cat "$folder/watcher.out")"
+    grep -q "$protocol" "$folder/watcher.out" || fail "the watcher does not use $protocol: $(cat "$folder/watcher.out")"
     for round in 1 2; do
         await 30 saver_running || fail "round $round: no saver 30 s after the idle time: $(cat "$folder/watcher.out")"
         saver=$(saver_pids)
