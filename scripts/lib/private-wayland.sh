@@ -12,7 +12,7 @@
 #                                backend of sway 1.7 cannot do
 #   wayland_start_weston WxH     starts weston 10 on its headless backend instead (pixman, one
 #                                output), with its screenshooter allowed (--debug)
-#   wayland_start_kwin WxH SCALE starts KWin 5 instead, on its virtual backend: one output of WxH
+#   wayland_start_kwin WxH SCALE starts KWin instead, on its virtual backend: one output of WxH
 #                                in the layout's coordinates at SCALE (2, or 1.5), so of WxH
 #                                times SCALE pixels; KWin's own copy, since the installed program
 #                                carries a file capability that a sandbox's bounding set may lack
@@ -174,6 +174,13 @@ wayland_start_kwin() {
     private_wayland_folder kwin || return 1
     install -m 755 "$(command -v kwin_wayland)" "$wayland_dir/kwin_wayland" || return 1
     unset WAYLAND_DISPLAY SWAYSOCK
+    # KWin 6 takes the scale from the output configuration it saved, and --scale only multiplies
+    # the output's pixels: the configuration comes first. KWin 5 reads none and takes --scale.
+    wayland_run sh -c 'mkdir -p "$HOME/.config" && cat >"$HOME/.config/kwinoutputconfig.json"' <<EOF || return 1
+[{"name": "outputs", "data": [{"connectorName": "Virtual-0", "scale": $2}]},
+ {"name": "setups", "data": [{"lidClosed": false, "outputs": [{"enabled": true, "outputIndex": 0,
+                                                             "position": {"x": 0, "y": 0}, "priority": 0}]}]}]
+EOF
     private_wayland_as_user
     "${private_wayland_user[@]}" dbus-run-session -- "$wayland_dir/kwin_wayland" --virtual --width "${1%x*}" \
         --height "${1#*x}" --scale "$2" --socket wayland-1 --no-lockscreen >"$wayland_dir/kwin.log" 2>&1 </dev/null &
