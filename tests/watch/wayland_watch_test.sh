@@ -17,7 +17,8 @@ set -u
 scenario=$1
 here=$(dirname "$(readlink -f "$0")")
 
-tools=(sway swaymsg grim wtype convert compare python3 wayland-info)
+tools=(sway swaymsg grim wtype convert compare python3)
+[[ $scenario != sway ]] || tools+=(wayland-info)
 [[ $scenario != no-protocol ]] || tools=(weston python3)
 for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
