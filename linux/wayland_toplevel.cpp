@@ -62,6 +62,12 @@ const wl_surface_listener WaylandToplevel::waylandSurfaceListener = {
         if (WaylandOutput *left = WaylandOutput::of(output))
             toplevelOf(data)->outputGone(*left);
     },
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+    // Wayland 1.22's headers have slots for these version 6 events, which a surface of the
+    // compositor bound at version 4 never gets.
+    ignoreEvent,
+    ignoreEvent,
+#endif
 };
 
 const wp_fractional_scale_v1_listener WaylandToplevel::fractionalScaleListener = {

@@ -13,8 +13,8 @@ import dbus
 def main():
     read_end, write_end = os.pipe()
     bus = dbus.SessionBus()
-    shooter = bus.get_object("org.kde.KWin.ScreenShot2", "/org/kde/KWin/ScreenShot2")
-    results = shooter.CaptureWorkspace({}, dbus.types.UnixFd(write_end), dbus_interface="org.kde.KWin.ScreenShot2")
+    shooter = bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2")
+    results = shooter.CaptureWorkspace(dbus.Dictionary({}, signature="sv"), dbus.types.UnixFd(write_end), dbus_interface="org.kde.KWin.ScreenShot2")
     os.close(write_end)
     with os.fdopen(read_end, "rb") as pipe:
         pixels = pipe.read()

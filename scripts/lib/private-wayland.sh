@@ -12,7 +12,7 @@
 #                                backend of sway 1.7 cannot do
 #   wayland_start_weston WxH     starts weston 10 on its headless backend instead (pixman, one
 #                                output), with its screenshooter allowed (--debug)
-#   wayland_start_kwin WxH SCALE starts KWin 5 instead, on its virtual backend: one output of WxH
+#   wayland_start_kwin WxH SCALE starts KWin instead, on its virtual backend: one output of WxH
 #                                in the layout's coordinates at SCALE (2, or 1.5), so of WxH
 #                                times SCALE pixels; KWin's own copy, since the installed program
 #                                carries a file capability that a sandbox's bounding set may lack
@@ -34,6 +34,11 @@
 #                                one from its start, as on a desktop (the keyboard that wtype
 #                                makes for a key goes again within milliseconds, before a client
 #                                that is already running can take it)
+#   wayland_type TEXT            types TEXT (wtype) on a keyboard of its own, which stays until
+#                                wayland_stop, and returns at once: a client sees the keys within
+#                                moments. Once the keyboard that typed last has gone, sway 1.10
+#                                makes a new one the seat's keyboard before it has a keymap and
+#                                sends the clients an empty keymap, on which swaylock aborts
 #   wayland_picture OUTPUT       the output shows white circles and dots on black, and a second
 #                                screenshot differs from the first: a picture being drawn now.
 #                                What was seen is in $wayland_dir/OUTPUT.counts
@@ -169,6 +174,13 @@ wayland_start_kwin() {
     private_wayland_folder kwin || return 1
     install -m 755 "$(command -v kwin_wayland)" "$wayland_dir/kwin_wayland" || return 1
     unset WAYLAND_DISPLAY SWAYSOCK
+    # KWin 6 takes the scale from the output configuration it saved, and --scale only multiplies
+    # the output's pixels: the configuration comes first. KWin 5 reads none and takes --scale.
+    wayland_run sh -c 'mkdir -p "$HOME/.config" && cat >"$HOME/.config/kwinoutputconfig.json"' <<EOF || return 1
+[{"name": "outputs", "data": [{"connectorName": "Virtual-0", "scale": $2}]},
+ {"name": "setups", "data": [{"lidClosed": false, "outputs": [{"enabled": true, "outputIndex": 0,
+                                                             "position": {"x": 0, "y": 0}, "priority": 0}]}]}]
+EOF
     private_wayland_as_user
     "${private_wayland_user[@]}" dbus-run-session -- "$wayland_dir/kwin_wayland" --virtual --width "${1%x*}" \
         --height "${1#*x}" --scale "$2" --socket wayland-1 --no-lockscreen >"$wayland_dir/kwin.log" 2>&1 </dev/null &
@@ -250,6 +262,8 @@ wayland_keyboard() {
         return 1
     }
 }
+
+wayland_type() { wayland_spawn typist wtype "$1" -s 86400000; }
 
 wayland_picture() {
     local black white changed first=$wayland_dir/$1-first.png second=$wayland_dir/$1-second.png

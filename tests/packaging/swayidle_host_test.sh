@@ -63,7 +63,7 @@ for round in 1 2; do
     done
     if ((round == 1)); then
         lock_pid >/dev/null && fail "round 1: the lock came before its time"
-        wayland_run wtype a
+        wayland_type a
         await 15 saver_gone "$saver" || fail "round $round: the saver still runs 15 s after a key"
     fi
 done
@@ -76,10 +76,10 @@ await 20 white || fail "swaylock's white does not cover HEADLESS-1"
 echo "locked by swaylock $(lock_pid), the saver gone"
 
 # Behind the lock a key is activity and the saver's timeout comes again: no saver starts.
-wayland_run wtype a
+wayland_type a
 for _ in $(seq 50); do
+    lock_pid >/dev/null || fail "swaylock ended: $(running)"
     saver_pid >/dev/null && fail "a saver started behind the lock: $(running)"
     sleep 0.1
 done
-lock_pid >/dev/null || fail "swaylock ended: $(running)"
 echo "passed: $line, run as: $command"

@@ -11,7 +11,8 @@
 #                   holds org.freedesktop.ScreenSaver.Inhibit the saver does not start, and once
 #                   it lets go the saver starts after the full idle time
 #   kwin            through KWin's ext_idle_notifier_v1 the watcher starts the saver, whose picture
-#                   covers the monitor; a key through KWin's fake input ends it, twice
+#                   covers the monitor (where KWin takes screenshots: 5.27, not 6.3 without a
+#                   GPU); a key through KWin's fake input ends it, twice
 #   kwin-inhibit    while a client holds zwp_idle_inhibit_v1 the saver does not start, and once it
 #                   lets go the saver starts after the full idle time
 #   installed-gnome the Debian package installed, README's GNOME line as written (the same as its
@@ -39,6 +40,10 @@ for tool in $tools dbus-daemon convert compare; do
 done
 PATH=/usr/bin:/bin python3 -c 'import dbus' 2>/dev/null || { echo "python3-dbus missing: skipped"; exit 77; }
 [[ $scenario == gnome-session && $(id -u) -ne 0 ]] && { echo "needs root for gnome-session's private /tmp: skipped"; exit 77; }
+if [[ $scenario == gnome-session || $scenario == installed-gnome ]] && ! gnome-session --help 2>/dev/null | grep -q -- --builtin; then
+    echo "gnome-session has no --builtin (48 on): it starts a session only under systemd's user manager, which this test does not run: skipped"
+    exit 77
+fi
 
 if [[ $scenario == installed-* ]]; then
     source "$here/../packaging/installed_host.sh"
@@ -95,6 +100,15 @@ picture() {
     [[ $changed =~ ^[0-9]+$ && $changed -gt 20 ]]
 }
 
+# KWin 6 takes screenshots only while it composites with OpenGL, which its virtual backend does
+# not do without a GPU: there the saver is seen to start and end, not its picture.
+shots=true
+if [[ $kind == kwin ]] && ! desktop_call --dest org.kde.KWin --object-path /org/kde/KWin/ScreenShot2 \
+        --method org.freedesktop.DBus.Introspectable.Introspect 2>/dev/null | grep -q org.kde.KWin.ScreenShot2; then
+    echo "KWin offers no screenshot (it composites without OpenGL): the saver's picture is not checked"
+    shots=false
+fi
+
 # rounds END-ACTION...: for each action, the watcher starts the saver, whose picture covers the
 # monitor, and the action ends it.
 rounds() {
@@ -103,9 +117,15 @@ rounds() {
         round=$((round + 1))
         await 30 saver_running || fail "round $round: no saver 30 s after the idle time; the watcher printed: $(cat "$folder/watcher.out")"
         saver=$(saver_pids)
-        await 40 picture || fail "round $round: no moving white circles on black: $(cat "$folder/counts"); the watcher printed: $(cat "$folder/watcher.out")"
-        echo "round $round: $(cat "$folder/counts")"
-        eval "$action"
+        if $shots; then
+            await 40 picture || fail "round $round: no moving white circles on black: $(cat "$folder/counts"); the watcher printed: $(cat "$folder/watcher.out")"
+            echo "round $round: $(cat "$folder/counts")"
+            eval "$action"
+        else
+            # Nothing shows when the saver has the keyboard: the action comes again each second.
+            again() { eval "$action"; await 1 eval '! kill -0 "$saver" 2>/dev/null'; }
+            await 15 again
+        fi
         await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "round $round: the saver still runs 15 s after '$action'"
     done
 }
@@ -137,7 +157,8 @@ overview_active() {
 
 case $scenario in
 gnome-overview)
-    [[ $(overview_active) == "(<true>,)" ]] || fail "GNOME Shell did not start in its overview: $(overview_active)"
+    # GNOME Shell 48 opens it a moment after its idle monitor answers.
+    await 20 eval '[[ $(overview_active) == "(<true>,)" ]]' || fail "GNOME Shell did not start in its overview: $(overview_active)"
     desktop_spawn watcher "$prefix/bin/orrery-watch" --idle 2
     # The first move brings the pointer onto the saver's surface; the second travels 10 pixels.
     rounds "send key 30" "send move 1 0; send move 10 0"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # orrery-watch under real wlroots and weston compositors (scripts/lib/private-wayland.sh):
 #   wayland_watch_test.sh SCENARIO WATCH SAVER ENTRY
-#   sway        through sway 1.7's org_kde_kwin_idle the watcher starts the saver after the idle
-#               time, a key ends it, it starts again; a second watcher says so and exits 1; when
-#               sway goes the watcher exits 1 with one line
+#   sway        through sway's idle protocol (1.7: org_kde_kwin_idle, 1.10: ext_idle_notifier_v1)
+#               the watcher starts the saver after the idle time, a key ends it, it starts again;
+#               a second watcher says so and exits 1; when sway goes the watcher exits 1 with one
+#               line
 #   no-saver    the saver beside the watcher is missing: one line an idle period, no retry loop
 #   no-protocol weston 10 has no idle protocol: one line naming what was tried, exit 1
 #   installed-sway  the Debian package installed, README's sway line (`exec orrery-watch --idle N`)
@@ -17,6 +18,7 @@ scenario=$1
 here=$(dirname "$(readlink -f "$0")")
 
 tools=(sway swaymsg grim wtype convert compare python3)
+[[ $scenario != sway ]] || tools+=(wayland-info)
 [[ $scenario != no-protocol ]] || tools=(weston python3)
 for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
@@ -47,14 +49,17 @@ sway)
     folder=$wayland_dir
     watch_install "$2" "$3" "$4"
     wayland_keyboard || fail "no keyboard"
+    # The watcher takes ext_idle_notifier_v1 where it is offered.
+    protocol=org_kde_kwin_idle
+    wayland_run wayland-info | grep -q "'ext_idle_notifier_v1'" && protocol=ext_idle_notifier_v1
     start_watcher --idle 2
-    grep -q "org_kde_kwin_idle" "$folder/watcher.out" || fail "the watcher does not use org_kde_kwin_idle: $(cat "$folder/watcher.out")"
+    grep -q "$protocol" "$folder/watcher.out" || fail "the watcher does not use $protocol: $(cat "$folder/watcher.out")"
     for round in 1 2; do
         await 30 saver_running || fail "round $round: no saver 30 s after the idle time: $(cat "$folder/watcher.out")"
         saver=$(saver_pids)
         await 40 wayland_picture HEADLESS-1 || fail "round $round: no moving white circles on black: $(cat "$folder/HEADLESS-1.counts")"
         echo "round $round: $(cat "$folder/HEADLESS-1.counts")"
-        wayland_run wtype a
+        wayland_type a
         await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "round $round: the saver still runs 15 s after a key"
     done
     # A second watcher that watched as well would run on: 20 s are its end.
@@ -84,7 +89,7 @@ no-saver)
     # Still idle: the watcher waits for the next idle period instead of trying again.
     sleep 4
     [[ $(failures) -eq 1 ]] || fail "the watcher tried again within one idle period: $(cat "$folder/watcher.out")"
-    wayland_run wtype a
+    wayland_type a
     await 20 eval '[[ $(failures) -eq 2 ]]' || fail "no second try after the next idle period: $(cat "$folder/watcher.out")"
     kill -0 "$watcher" 2>/dev/null || fail "the watcher ended: $(cat "$folder/watcher.out")"
     [[ $(watch_lines "$folder/watcher.out" | wc -l) -eq 2 ]] || fail "the watcher said more: $(cat "$folder/watcher.out")"
@@ -101,7 +106,7 @@ installed-sway)
     await 30 saver_running || fail "no saver 30 s after: exec $command"
     saver=$(saver_pids)
     await 40 wayland_picture HEADLESS-1 || fail "no moving white circles on black: $(cat "$folder/HEADLESS-1.counts")"
-    wayland_run wtype a
+    wayland_type a
     await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "the saver still runs 15 s after a key"
     echo "passed: $line, run as: exec $command"
     ;;

@@ -166,7 +166,7 @@ pointer_travel() {
 }
 # name       | action                                  | how it ends | fresh sessions
 ending_cases='
-key          | wayland_run wtype a                     | exit 0      | 4
+key          | wayland_type a                          | exit 0      | 4
 button       | wayland_msg seat seat0 cursor press button1 | exit 0  | 1
 travel       | pointer_travel                          | exit 0      | 1
 close        | wayland_msg "[pid=$saver]" kill         | exit 0      | 1
@@ -257,16 +257,19 @@ kwin-scale-2 | kwin-scale-1.5)
 focus-outputs)
     # Keyboard focus moved by sway from one output's surface to the other's: the saver runs on,
     # and a key on the second ends it. (The pointer stays where it is: moved onto the other
-    # output, it would end the saver.)
+    # output, it would end the saver.) sway 1.7 focuses the first output's surface at the start,
+    # sway 1.10 the second's.
     saver_env=(WAYLAND_DEBUG=client)
     session 1280x800 1024x768 -- --fullscreen
     await_picture HEADLESS-1 HEADLESS-2
     wayland_msg mouse_warping none >/dev/null
-    wayland_msg focus output HEADLESS-2 >/dev/null
+    unfocused=$(wayland_msg -t get_outputs -r | python3 -c 'import json, sys; print(*[o["name"] for o in json.load(sys.stdin) if not o["focused"]])')
+    [[ $unfocused == HEADLESS-[12] ]] || fail "not one unfocused output but: '$unfocused'"
+    wayland_msg focus output "$unfocused" >/dev/null
     focus_moved() { grep -E "wl_keyboard$id\.(enter|leave)\(" "$wayland_dir/saver.err" | grep -A1 -E '\.leave\(' | grep -qE '\.enter\('; }
     await 10 focus_moved || fail "sway sent no leave and enter: $(grep -E "wl_keyboard$id\.(enter|leave)" "$wayland_dir/saver.err")"
     expect_running 1.5 "the focus moved to the other output's surface"
-    wayland_run wtype a
+    wayland_type a
     expect_end "exit 0"
     ;;
 swaylock)
@@ -293,7 +296,7 @@ second-saver)
     saver=$second
     await_picture HEADLESS-1 HEADLESS-2
     [[ $(output_views HEADLESS-1 HEADLESS-2) == "1 1 " ]] || fail "the second saver's toplevels per output: $(output_views HEADLESS-1 HEADLESS-2)"
-    wayland_run wtype a
+    wayland_type a
     await 15 test -s "$wayland_dir/second.status" || fail "the second saver still runs 15 s after a key"
     [[ $(cat "$wayland_dir/second.status") == "exit 0" ]] || fail "the second saver ended with $(cat "$wayland_dir/second.status")"
     ;;
