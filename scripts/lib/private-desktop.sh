@@ -4,7 +4,8 @@
 #   desktop_start KIND [WxH]      starts the buses and KIND (gnome-shell or kwin) with one
 #                                 virtual monitor (1280x800 unless given) and waits until it
 #                                 answers: GNOME's idle monitor, KWin's Wayland socket. KWin
-#                                 offers fake input and screenshots to every client
+#                                 offers fake input and screenshots to every client; beside GNOME
+#                                 Shell runs private_desktop_unstick (below)
 #   desktop_session NAME COMPONENT... starts gnome-session --builtin on the session bus with a
 #                                 session NAME whose required components are COMPONENT...
 #                                 (desktop files' names without .desktop), and autostart folder
@@ -69,6 +70,31 @@ private_desktop_ready() {
     fi
 }
 
+# GNOME Shell 43 starts ibus-daemon with g_spawn_async and a JavaScript child setup, which runs in
+# the forked child and, now and then on a busy machine, deadlocks there on a lock that another of
+# the shell's threads held at the fork; the shell's main loop then waits for that child for ever.
+# A child that is still the shell after 5 s is such a one: killed, it lets the spawn return, as
+# it returns here when ibus-daemon is missing. Runs until the shell ends.
+private_desktop_unstick() {
+    local shell=$1 child now
+    local -A seen=()
+    while kill -0 "$shell" 2>/dev/null; do
+        now=${EPOCHREALTIME//[.,]/}
+        for child in $(cat "/proc/$shell/task/$shell/children" 2>/dev/null); do
+            if [[ ! /proc/$child/exe -ef /proc/$shell/exe ]]; then
+                unset "seen[$child]"
+            elif [[ -z ${seen[$child]:-} ]]; then
+                seen[$child]=$now
+            elif ((now - seen[$child] > 5000000)); then
+                echo "GNOME Shell's child $child was stuck before its exec for 5 s: killed" >&2
+                kill -KILL "$child" 2>/dev/null
+                unset "seen[$child]"
+            fi
+        done
+        sleep 0.5
+    done
+}
+
 desktop_start() {
     local size=${2:-1280x800} compositor
     desktop_kind=$1
@@ -95,6 +121,8 @@ desktop_start() {
     else
         desktop_spawn desktop_pid "$desktop_kind" --headless --wayland --no-x11 --virtual-monitor "$size" \
             --wayland-display wayland-1
+        private_desktop_unstick "$desktop_pid" &
+        desktop_pids+=($!)
     fi
     export WAYLAND_DISPLAY=$desktop_dir/wayland-1
     if ! await 90 private_desktop_ready; then

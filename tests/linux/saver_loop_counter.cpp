@@ -1,7 +1,8 @@
 // Loaded into the saver with LD_PRELOAD by the end-to-end test: counts the frames the saver shows
 // (its glXSwapBuffers calls) and the times it waits with a time limit between them (poll with a
 // timeout above 0; Xlib's own waits have none). When the process ends it writes "FRAMES WAITS"
-// to the new file that ORRERY_LOOP_COUNT names.
+// to the new file that ORRERY_LOOP_COUNT names; once it has shown ORRERY_LOOP_MARK_AT frames it
+// makes the file that ORRERY_LOOP_MARK names, which the test waits for however slow the machine.
 #include <GL/glx.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -23,6 +24,11 @@ Function next(const char *name)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+int createFile(const char *path)
+{
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
 struct CountWriter
 {
     ~CountWriter()
@@ -30,7 +36,7 @@ struct CountWriter
         const char *path = std::getenv("ORRERY_LOOP_COUNT");
         if (!path)
             return;
-        int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        int fd = createFile(path);
         if (fd < 0)
             return;
         std::string text = std::to_string(frames.load()) + " " + std::to_string(timedWaits.load()) + "\n";
@@ -39,13 +45,24 @@ struct CountWriter
     }
 } countWriter;
 
+void markAt(long frame)
+{
+    static const char *at = std::getenv("ORRERY_LOOP_MARK_AT");
+    static const char *path = std::getenv("ORRERY_LOOP_MARK");
+    if (at && path && frame == std::atol(at)) {
+        int fd = createFile(path);
+        if (fd >= 0)
+            close(fd);
+    }
+}
+
 } // namespace
 
 extern "C" void glXSwapBuffers(Display *display, GLXDrawable drawable)
 {
     static auto real = next<void (*)(Display *, GLXDrawable)>("glXSwapBuffers");
-    ++frames;
     real(display, drawable);
+    markAt(++frames);
 }
 
 extern "C" int poll(struct pollfd *fds, nfds_t count, int timeoutMs)

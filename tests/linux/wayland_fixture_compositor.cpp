@@ -120,6 +120,7 @@ struct Surface
     std::string lastState;           // of the last commit with a buffer: "WxH scale N[ viewport WxH]"
     std::vector<std::uint8_t> secondPicture;  // RGB rows, top first
     std::vector<std::chrono::steady_clock::time_point> commitTimes;  // of the first two buffers
+    std::chrono::steady_clock::time_point lateFrameSent;              // the picture scenario's callback
 };
 
 // The buffer's pixels as RGB rows, top first; empty unless it is XRGB8888 or ARGB8888, whose
@@ -517,7 +518,9 @@ void Fixture::bufferCommitted(Surface &surface)
     // go undrawn, and the next picture must still be the world of its frame.
     if (picture() && surface.buffers == 1) {
         lateFrames = wl_event_loop_add_timer(wl_display_get_event_loop(display), [](void *data) {
-            sendFrames(*static_cast<Surface *>(data));
+            Surface &late = *static_cast<Surface *>(data);
+            late.lateFrameSent = std::chrono::steady_clock::now();
+            sendFrames(late);
             return 0;
         }, &surface);
         wl_event_source_timer_update(lateFrames, static_cast<int>(1000 * PictureHoldPeriods * PicturePeriodSeconds));
@@ -764,8 +767,9 @@ void Fixture::checkScale(const Surface &surface)
 
 // A frame is drawn after two steps of the world for each tick of the frame clock so far, exactly
 // as the offscreen snapshot of those steps is. (The first frame is black: the world fades in.)
-// Which tick it was the commit times tell only roughly, since a loaded machine draws late, so the
-// frame before and the one after are taken too; only none of them can come before the callback.
+// Which tick it was is known only roughly, since a loaded machine draws late: no earlier than the
+// callback, no later than the commit, and one after that, as the clock starts before the first
+// commit arrives; none of them can come before the callback.
 void Fixture::checkPicture(char *orrery, const std::string &runtime)
 {
     const Surface *first = surfaces.empty() ? nullptr : surfaces.front();
@@ -773,14 +777,18 @@ void Fixture::checkPicture(char *orrery, const std::string &runtime)
         faults.push_back("fewer than two pictures");
         return;
     }
+    const std::chrono::duration<double> asked = first->lateFrameSent - first->commitTimes[0];
     const std::chrono::duration<double> gap = first->commitTimes[1] - first->commitTimes[0];
-    // The clock's frames so far: the picture is drawn on a tick, or on a callback between two.
-    const long inferred = static_cast<long>(std::floor(gap.count() / PicturePeriodSeconds)) + 1;
+    // The clock's frames by then: the picture is drawn on a tick, or on a callback between two.
+    const auto frameAt = [](std::chrono::duration<double> time) {
+        return static_cast<long>(std::floor(time.count() / PicturePeriodSeconds)) + 1;
+    };
     const OutputSize size = OutputSizes[0];
     const std::string snapshot = runtime + "/snapshot.png";
     const std::string sizeText = std::to_string(size.width) + "x" + std::to_string(size.height);
     std::string seen;
-    for (long frame = std::max(inferred - 1, static_cast<long>(PictureHoldPeriods) + 1); frame <= inferred + 1; ++frame) {
+    for (long frame = std::max(frameAt(asked), static_cast<long>(PictureHoldPeriods) + 1); frame <= frameAt(gap) + 1;
+         ++frame) {
         const std::string steps = std::to_string(2 * frame);
         pid_t maker = fork();
         if (maker == 0) {
@@ -806,7 +814,8 @@ void Fixture::checkPicture(char *orrery, const std::string &runtime)
         seen += (seen.empty() ? "" : ", ") + std::string("frame ") + std::to_string(frame) + " (" + steps + " steps) in "
                 + std::to_string(differing) + " pixels";
     }
-    faults.push_back("the picture asked for late, after " + std::to_string(gap.count()) + " s, differs from the snapshot of "
+    faults.push_back("the picture asked for late, after " + std::to_string(asked.count()) + " s, and committed after "
+                     + std::to_string(gap.count()) + " s, differs from the snapshot of "
                      + seen + "; " + std::to_string(static_cast<long>(PictureHoldPeriods) + 1)
                      + " is the first frame after the callback");
 }

@@ -396,28 +396,32 @@ fps)
     ;;
 delay-zero)
     # Frames back to back: at --delay 0 the saver never waits with a time limit between frames,
-    # while one at a long period, in the same run, waits before its frames (which shows that the
-    # counter sees the waits); and input still gets through. saver_loop_counter counts both in
-    # each saver and writes "FRAMES WAITS" when it ends.
+    # while one at a period of a second, which even a busy machine draws within, waits before its
+    # frames in the same run (which shows that the counter sees the waits); and input still gets
+    # through. saver_loop_counter counts both in each saver and writes "FRAMES WAITS" when it
+    # ends; the key comes once the fast one has shown 20 frames, which a sanitised build on a
+    # busy machine takes seconds for.
     # A sanitised build wants its own runtime first among the preloaded libraries.
     counter="$(ldd "$orrery" | awk '/libasan/ { printf "%s ", $3 }')$4"
     xdotool mousemove 20 20  # over both windows, so the key goes to the one on top
-    LD_PRELOAD=$counter ORRERY_LOOP_COUNT=$tmp/paced.count start_orrery paced --window --geometry 96x60 --delay 100000
-    paced_window=$(wait_for_window) || fail "no window at --delay 100000"
-    wait_for_drawing "$paced_window" || fail "the saver at --delay 100000 never drew"
-    LD_PRELOAD=$counter ORRERY_LOOP_COUNT=$tmp/fast.count start_orrery fast --window --geometry 96x60 --delay 0
+    LD_PRELOAD=$counter ORRERY_LOOP_COUNT=$tmp/paced.count start_orrery paced --window --geometry 96x60 --delay 1000000
+    paced_window=$(wait_for_window) || fail "no window at --delay 1000000"
+    wait_for_drawing "$paced_window" || fail "the saver at --delay 1000000 never drew"
+    LD_PRELOAD=$counter ORRERY_LOOP_COUNT=$tmp/fast.count ORRERY_LOOP_MARK=$tmp/fast.mark ORRERY_LOOP_MARK_AT=20 \
+        start_orrery fast --window --geometry 96x60 --delay 0
     fast_window=$(wait_for_window "$paced_window") || fail "no window at --delay 0"
     wait_for_drawing "$fast_window" || fail "the saver at --delay 0 never drew"
-    expect_running "$fast" 2
+    await 60 test -e "$tmp/fast.mark" || fail "the saver at --delay 0 showed fewer than 20 frames in a minute"
+    expect_running "$fast" 0
     xdotool key space
     expect_exit "$fast" 0
     # A key, not a signal, ends the second too: the counter writes its count at a normal exit.
     xdotool key space
     expect_exit "$paced" 0
     read -r fast_frames fast_waits <"$tmp/fast.count" || fail "no count at --delay 0"
-    read -r paced_frames paced_waits <"$tmp/paced.count" || fail "no count at --delay 100000"
-    echo "--delay 0: $fast_frames frames, $fast_waits timed waits; --delay 100000: $paced_frames frames, $paced_waits timed waits"
-    [[ $paced_frames -gt 0 && $paced_waits -gt 0 ]] || fail "the counter saw no waits at --delay 100000"
+    read -r paced_frames paced_waits <"$tmp/paced.count" || fail "no count at --delay 1000000"
+    echo "--delay 0: $fast_frames frames, $fast_waits timed waits; --delay 1000000: $paced_frames frames, $paced_waits timed waits"
+    [[ $paced_frames -gt 0 && $paced_waits -gt 0 ]] || fail "the counter saw no waits at --delay 1000000"
     [[ $fast_frames -ge 20 && $fast_waits -eq 0 ]] ||
         fail "--delay 0: $fast_waits timed waits between $fast_frames frames, expected none between 20 or more"
     ;;

@@ -5,6 +5,12 @@
 // threads is still starting: on a loaded machine a short test passed, then died of SIGSEGV as it
 // exited, with the watcher not yet past Wine's thread start. So the watcher is started here, and
 // the tests run only once it has reached this program's code.
+//
+// Wine 8 ends a process that returns from main in two steps: it leaves the wineserver, then runs
+// the exit handlers of its Unix libraries, and the server kills what is still there half a second
+// later. On a loaded machine a test passed and then ended by SIGKILL. TerminateProcess of itself
+// leaves the server only as the process is gone, so the tests end that way, with their output
+// flushed.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -51,5 +57,8 @@ int main(int argc, char **argv)
     }
     CloseHandle(started);
 
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), UINT(result));
+    return result;
 }
