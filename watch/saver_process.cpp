@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <spawn.h>
-#include <sys/pidfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
+// glibc 2.36 as Debian 12 first shipped it (before 2.36-9+deb12u15) gives pidfd_open no C linkage.
+extern "C" {
+#include <sys/pidfd.h>
+}
 
 extern char **environ;
 

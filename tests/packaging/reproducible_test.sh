@@ -12,9 +12,10 @@
 # archive, which it cannot write again, is not compared.
 # The two builds must have one build environment (the packages each recorded at configure time,
 # build-environment): otherwise the test fails naming the packages that differ. A .deb's
-# .buildinfo beside it must name it with its SHA-256 and give that environment. Before the umask
-# 027 pass one package of the second build's record is set to another version, as an upgrade
-# would leave it: that build must compile again, and its packages must still be the same bytes.
+# .buildinfo beside it must name it with its SHA-256 and give that environment. Between the
+# second build's configure and its build, and again before the umask 027 pass, one package of its
+# record is set to another version, as an upgrade would leave it: configuring again must say so
+# on stderr, the build must compile again, and its packages must still be the same bytes.
 # On a difference it prints what diffoscope says about it, when diffoscope is installed.
 set -u
 source_dir=$1
@@ -71,10 +72,15 @@ done
 (
     umask 0002
     export TZ=Pacific/Kiritimati LC_ALL=C.UTF-8
-    cmake -S "$second" -B "$tmp/out" -G Ninja -DBUILD_TESTING=OFF \
-        "${cmake_args[@]}" &&
-        cmake --build "$tmp/out" --target package -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+    cmake -S "$second" -B "$tmp/out" -G Ninja -DBUILD_TESTING=OFF "${cmake_args[@]}" || exit
+    # An upgrade after configuring, before anything is built.
+    sed -i 's/^cmake (= .*)$/cmake (= 0~before-the-first-build)/' "$tmp/out/build-environment"
+    cmake -S "$second" -B "$tmp/out" 2>"$tmp/configure.err" || { cat "$tmp/configure.err"; exit 1; }
+    cmake --build "$tmp/out" --target package -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 ) >"$log" 2>&1 || { tail -n 30 "$log"; fail "the second build failed"; }
+# scripts/run and scripts/test drop configure's stdout, so the change is told on stderr.
+grep -q '^The build environment changed (cmake (= 0~before-the-first-build), cmake (= ' "$tmp/configure.err" ||
+    fail "configuring again after an upgrade did not say on stderr that the build environment changed"
 
 # The packages whose versions differ between the two builds' environments.
 [[ -f $build_dir/build-environment ]] || fail "$build_dir has no build-environment: configure it again"
