@@ -11,6 +11,7 @@
 #include "wayland_output.h"
 #include "wayland_seat.h"
 #include "wayland_toplevel.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 #include <wayland-client.h>
@@ -52,6 +53,7 @@ private:
     wl_display *display;
     wl_registry *registry = nullptr;
     WaylandGlobals globals;
+    zxdg_output_manager_v1 *outputManager = nullptr;
     std::vector<std::unique_ptr<WaylandOutput>> outputs;
     std::vector<std::unique_ptr<WaylandSeat>> seats;
     std::unique_ptr<EglWindowContext> context;
@@ -82,6 +84,8 @@ WaylandSaver::~WaylandSaver()
     context.reset();
     seats.clear();
     outputs.clear();
+    if (outputManager)
+        zxdg_output_manager_v1_destroy(outputManager);
     if (globals.fractionalScale)
         wp_fractional_scale_manager_v1_destroy(globals.fractionalScale);
     if (globals.viewporter)
@@ -112,6 +116,11 @@ void WaylandSaver::globalAdded(uint32_t name, const char *interface, uint32_t ve
     } else if (is(wp_fractional_scale_manager_v1_interface) && !globals.fractionalScale) {
         globals.fractionalScale = static_cast<wp_fractional_scale_manager_v1 *>(
             bind(&wp_fractional_scale_manager_v1_interface, 1));
+    } else if (is(zxdg_output_manager_v1_interface) && !outputManager) {
+        // An output's logical size sizes a full-screen surface before the compositor does.
+        outputManager = static_cast<zxdg_output_manager_v1 *>(bind(&zxdg_output_manager_v1_interface, 3));
+        for (const auto &output : outputs)
+            output->describeLogically(outputManager);
     } else if (is(wl_seat_interface)) {
         auto *seat = static_cast<wl_seat *>(bind(&wl_seat_interface, WaylandSeat::MaxVersion));
         seats.emplace_back(new WaylandSeat(seat, name, display, options.mode == SaverMode::FullScreen));
@@ -119,6 +128,8 @@ void WaylandSaver::globalAdded(uint32_t name, const char *interface, uint32_t ve
         // Version 2 brings the scale; a window needs the outputs for it as well.
         auto *output = static_cast<wl_output *>(bind(&wl_output_interface, WL_OUTPUT_RELEASE_SINCE_VERSION));
         outputs.emplace_back(new WaylandOutput(output, name, [this](WaylandOutput &o) { outputDescribed(o); }));
+        if (outputManager)
+            outputs.back()->describeLogically(outputManager);
     }
 }
 

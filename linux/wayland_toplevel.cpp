@@ -172,7 +172,15 @@ void WaylandToplevel::update()
 {
     BufferGeometry wanted;
     if (fullScreenOn) {
-        wanted = fullScreenGeometry(sized ? width : 0, sized ? height : 0, fullScreenOn->pixelWidth(),
+        // sway sizes a full-screen surface only once it has a buffer; the output's logical size
+        // makes that first buffer the one it keeps, so the surface is not resized under the
+        // pointer, whose position the compositor would then give anew, as if it had moved.
+        const bool known = sized || fullScreenOn->logicalWidth() > 0;
+        if (!sized && known) {
+            width = fullScreenOn->logicalWidth();
+            height = fullScreenOn->logicalHeight();
+        }
+        wanted = fullScreenGeometry(known ? width : 0, known ? height : 0, fullScreenOn->pixelWidth(),
                                     fullScreenOn->pixelHeight(), scalable ? fullScreenOn->scale() : 1,
                                     viewporter != nullptr);
         if (wanted.width <= 0 || wanted.height <= 0)

@@ -205,8 +205,8 @@ hotplug)
     ;;
 scale-2 | scale-1.5)
     # A scaled output beside an unscaled one of the same pixels: the buffers have those pixels on
-    # both, declared at scale 2, or at 1.5 through a viewport of the output's 960x600 points, and
-    # the scaled output's picture is as fine as the other's. (The pointer stays on the scaled
+    # both, declared at scale 2, or at 1.5 through a viewport of the output's 960x600 points from
+    # the first buffer on, and the scaled output's picture is as fine as the other's. (The pointer stays on the scaled
     # output: headless sway 1.7 stops drawing both outputs while it is on the other.)
     saver_env=(WAYLAND_DEBUG=client)
     if [[ $scenario == scale-2 ]]; then
@@ -226,6 +226,11 @@ scale-2 | scale-1.5)
         logged "$log" "wl_surface$id\.set_buffer_scale\(2\)" "set_buffer_scale(2)"
     else
         logged "$log" "wp_viewport$id\.set_destination\(960, 600\)" "viewport of 960x600"
+        # sway sizes the surface only after its first buffer, so the output's logical size from
+        # xdg-output must size that one: a first buffer at scale 2 makes a surface of 720x450
+        # that sway centres, and resizing it moves the pointer across it, which ends the saver.
+        ! grep -qE -- "-> wl_surface$id\.set_buffer_scale\(2\)" "$log" ||
+            fail "a buffer at scale 2 on the output at 1.5, before the viewport: $(grep -E 'set_buffer_scale|set_destination' "$log" | head -n 4)"
     fi
     ;;
 kwin-scale-2 | kwin-scale-1.5)
