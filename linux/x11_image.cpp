@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 
 namespace {
@@ -141,6 +145,9 @@ void X11Image::makePixels(const XVisualInfo &visual, Colormap colormap)
         for (unsigned long &pixel : pixels)
             pixel = swapped(pixel, bytes);
     }
+    greyIsEveryChannel = bytes == 4;
+    for (unsigned level = 0; level < 256 && greyIsEveryChannel; ++level)
+        greyIsEveryChannel = pixels[level] == level * 0x010101u;
 }
 
 void X11Image::convert(const GreyImage &picture, const PixelRect &rect)
@@ -151,8 +158,29 @@ void X11Image::convert(const GreyImage &picture, const PixelRect &rect)
         switch (image->bits_per_pixel) {
         case 32: {
             std::uint32_t *out = reinterpret_cast<std::uint32_t *>(to) + rect.x0;
-            for (int i = 0; i < rect.width(); ++i)
-                out[i] = static_cast<std::uint32_t>(pixels[from[i]]);
+            if (greyIsEveryChannel) {
+                int i = 0;
+#if defined(__SSE2__)
+                // Each level in all three bytes, sixteen at a time: level | level << 8, then the
+                // level again above that.
+                for (; i + 16 <= rect.width(); i += 16) {
+                    const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+                    const __m128i zero = _mm_setzero_si128();
+                    const __m128i twiceLow = _mm_unpacklo_epi8(levels, levels), onceLow = _mm_unpacklo_epi8(levels, zero);
+                    const __m128i twiceHigh = _mm_unpackhi_epi8(levels, levels), onceHigh = _mm_unpackhi_epi8(levels, zero);
+                    __m128i *to4 = reinterpret_cast<__m128i *>(out + i);
+                    _mm_storeu_si128(to4, _mm_unpacklo_epi16(twiceLow, onceLow));
+                    _mm_storeu_si128(to4 + 1, _mm_unpackhi_epi16(twiceLow, onceLow));
+                    _mm_storeu_si128(to4 + 2, _mm_unpacklo_epi16(twiceHigh, onceHigh));
+                    _mm_storeu_si128(to4 + 3, _mm_unpackhi_epi16(twiceHigh, onceHigh));
+                }
+#endif
+                for (; i < rect.width(); ++i)
+                    out[i] = from[i] * 0x010101u;
+            } else {
+                for (int i = 0; i < rect.width(); ++i)
+                    out[i] = static_cast<std::uint32_t>(pixels[from[i]]);
+            }
             break;
         }
         case 16: {

@@ -144,7 +144,7 @@ int X11Saver::run()
         FrameClock::Due due = clock.poll(now());
         if (due.frame) {
             SaverFrame::draw(*scene, *picture, meter.get());
-            std::vector<PixelRect> rectangles = picture->changed().rectangles();
+            std::vector<PixelRect> rectangles = picture->changed().boxes();
             rectangles.insert(rectangles.end(), exposed.begin(), exposed.end());
             exposed.clear();
             present(rectangles);

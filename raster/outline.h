@@ -4,7 +4,9 @@
 #include "grey_image.h"
 #include "pixel_rect.h"
 #include "smooth_segment.h"
+#include "tile_grid.h"
 
+#include <utility>
 #include <vector>
 
 // A body's outline as the display list draws it: the unit circle's two loops scaled by the radius,
@@ -21,13 +23,19 @@ public:
     // The pixels of an image height pixels high that the outline of a body at (x, y) may touch.
     PixelRect bounds(float x, float y, int height) const;
 
-    // Draws the outline of a body at (x, y) in the world (y up) into the pixels of clip, as the
-    // world's window of the image's size shows it.
-    void draw(GreyImage &image, const PixelRect &clip, float x, float y) const;
+    // Marks the tiles that the outline of a body at (x, y) in the world (y up) may touch.
+    void markTiles(TileGrid &tiles, float x, float y) const;
+
+    // Draws the outline of a body at (x, y) into the pixels of the marked tiles, as the world's
+    // window of the image's size shows it; whole, for an outline whose own tiles are all marked.
+    void draw(GreyImage &image, const TileGrid &tiles, float x, float y, bool whole) const;
 
     float radius;
 
 private:
+    template <typename Visit>
+    void forEachShownSegment(float x, float y, int width, int height, Visit visit) const;
+
     struct Edge
     {
         float x0, y0, x1, y1;  // its end points from the centre, in the world's axes
@@ -35,6 +43,11 @@ private:
     };
     std::vector<Edge> edges;
     float reach;
+    // The pixels any segment may touch, from the pixel of the centre, for every position within it.
+    std::vector<PixelRect> footprint;
+    // Which tiles those are, from the centre's tile, for each place of the centre's pixel in its
+    // tile; made when first needed.
+    mutable std::vector<std::vector<std::pair<int, int>>> tilesByPlace;
 };
 
 #endif

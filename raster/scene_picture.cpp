@@ -90,17 +90,21 @@ void ScenePicture::draw(const Scene &scene, const std::vector<std::string> &line
 void ScenePicture::findMovedBodies(const Scene &scene)
 {
     const int count = scene.bodies.count();
+    moved.assign(static_cast<size_t>(count), false);
     for (int i = count; i < static_cast<int>(drawnBodies.size()); ++i)
-        outlinesChanged.mark(drawnBodies[i].bounds);
+        Outline::ofRadius(drawnBodies[i].radius).markTiles(outlinesChanged, drawnBodies[i].x, drawnBodies[i].y);
     drawnBodies.resize(static_cast<size_t>(count), DrawnBody{ NAN, NAN, NAN, {} });
     for (int i = 0; i < count; ++i) {
         const Body &body = *scene.bodies.at(i);
         DrawnBody &drawn = drawnBodies[i];
         if (drawn.x == body.x && drawn.y == body.y && drawn.radius == body.radius)
             continue;
-        outlinesChanged.mark(drawn.bounds);
-        drawn = { body.x, body.y, body.radius, Outline::ofRadius(body.radius).bounds(body.x, body.y, outlines.height) };
-        outlinesChanged.mark(drawn.bounds);
+        if (drawn.radius == drawn.radius)  // not NaN: it was drawn
+            Outline::ofRadius(drawn.radius).markTiles(outlinesChanged, drawn.x, drawn.y);
+        const Outline &outline = Outline::ofRadius(body.radius);
+        drawn = { body.x, body.y, body.radius, outline.bounds(body.x, body.y, outlines.height) };
+        outline.markTiles(outlinesChanged, body.x, body.y);
+        moved[i] = true;
     }
 }
 
@@ -108,17 +112,12 @@ void ScenePicture::findMovedBodies(const Scene &scene)
 // gets all of them again.
 void ScenePicture::redrawOutlines(const Scene &scene)
 {
-    for (int row = 0; row < outlinesChanged.rows; ++row) {
-        for (int column = 0; column < outlinesChanged.columns; ++column) {
-            if (outlinesChanged.marked(column, row))
-                fill(outlines, outlinesChanged.tile(column, row), 0);
-        }
-    }
+    outlinesChanged.forEachRun([this](const PixelRect &run) { fill(outlines, run, 0); });
     for (int i = 0; i < scene.bodies.count(); ++i) {
         const Body &body = *scene.bodies.at(i);
-        const Outline &outline = Outline::ofRadius(body.radius);
-        forMarkedParts(outlinesChanged, drawnBodies[i].bounds,
-                       [&](const PixelRect &clip) { outline.draw(outlines, clip, body.x, body.y); });
+        // A moved outline's tiles are all to be drawn; another may lie partly in them.
+        if (moved[i] || outlinesChanged.anyMarked(drawnBodies[i].bounds))
+            Outline::ofRadius(body.radius).draw(outlines, outlinesChanged, body.x, body.y, moved[i]);
     }
 }
 
@@ -164,15 +163,10 @@ void ScenePicture::findChangedText(const std::vector<std::string> &lines)
 // The changed tiles of the picture: the outlines, the dots over them, the text over all.
 void ScenePicture::compose()
 {
-    for (int row = 0; row < pictureChanged.rows; ++row) {
-        for (int column = 0; column < pictureChanged.columns; ++column) {
-            if (!pictureChanged.marked(column, row))
-                continue;
-            const PixelRect tile = pictureChanged.tile(column, row);
-            for (int y = tile.y0; y < tile.y1; ++y)
-                std::memcpy(picture.row(y) + tile.x0, outlines.row(y) + tile.x0, static_cast<size_t>(tile.width()));
-        }
-    }
+    pictureChanged.forEachRun([this](const PixelRect &run) {
+        for (int y = run.y0; y < run.y1; ++y)
+            std::memcpy(picture.row(y) + run.x0, outlines.row(y) + run.x0, static_cast<size_t>(run.width()));
+    });
     const PixelRect all{ 0, 0, picture.width, picture.height };
     for (const PixelRect &dot : drawnDots) {
         forMarkedParts(pictureChanged, dot.intersected(all), [&](const PixelRect &clip) { fill(picture, clip, 255); });

@@ -49,6 +49,7 @@ private:
     TileGrid outlinesChanged;
     TileGrid pictureChanged;
     std::vector<DrawnBody> drawnBodies;
+    std::vector<bool> moved;  // by the body's index, in this draw
     std::vector<PixelRect> drawnDots;
     std::vector<std::string> drawnLines;
     bool whole = true;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -38,88 +40,153 @@ SmoothSegment SmoothSegment::movedBy(float dx, float dy) const
 
 namespace {
 
-// floor and ceil to int without a call: the x86-64 baseline has no instruction for them.
+// floor to int without a call: the x86-64 baseline has no instruction for it.
 inline int floorToInt(float v)
 {
     const int i = static_cast<int>(v);
     return i - (v < static_cast<float>(i));
 }
 
-inline int ceilToInt(float v)
+// Coverage of one side, 0 to 1.
+inline float saturate(float v)
 {
-    const int i = static_cast<int>(v);
-    return i + (v > static_cast<float>(i));
+    return v < 0.0f ? 0.0f : v < 1.0f ? v : 1.0f;
 }
 
-// Where along a row, as an offset from the segment's middle, x / inverse lies strictly between lo
-// and hi; inverse 0 stands for a direction along the row, which leaves x free or rules it out.
-inline void narrow(float inverse, float lo, float hi, float &from, float &to)
+// Where a pixel's distances across and along the segment start, at the area's first row: they
+// are linear in the pixel's position, so each row adds c and s to them.
+struct AreaStart
 {
-    if (inverse == 0.0f) {
-        if (!(lo < 0.0f && 0.0f < hi))
-            to = from - 1.0f;
-        return;
-    }
-    float p = lo * inverse;
-    float q = hi * inverse;
-    if (p > q)
-        std::swap(p, q);
-    from = std::max(from, p);
-    to = std::min(to, q);
-}
-
-// One row's pixels from x0 to x1 (exclusive); px is the first one's centre, from the middle, and
-// across0 and along0 what the row adds to the distances across and along. The coverage of a pixel
-// outside the quad comes out 0, so a few pixels more than the quad's are harmless.
-struct Row
-{
-    float c, s, halfWidth, halfLength, across0, along0;
+    float across;  // at the area's first pixel: y * c - x * s from the middle
+    float along;   // x * c + y * s
 };
 
-inline unsigned alphaAt(const Row &row, float px)
+inline AreaStart startOf(const PixelRect &area, const SmoothSegment &segment)
 {
-    const float across = row.halfWidth - std::fabs(row.across0 - px * row.s);
-    const float along = row.halfLength - std::fabs(px * row.c + row.along0);
-    const float a = across < 1.0f ? (across > 0.0f ? across : 0.0f) : 1.0f;
-    const float b = along < 1.0f ? (along > 0.0f ? along : 0.0f) : 1.0f;
-    return static_cast<unsigned>(std::lrint(a * b * 255.0f));
+    const float left = area.x0 + 0.5f - segment.middleX;
+    const float top = area.y0 + 0.5f - segment.middleY;
+    return { top * segment.c - left * segment.s, left * segment.c + top * segment.s };
 }
 
-void blendRow(std::uint8_t *pixels, int x0, int x1, int width, float px, const Row &row)
+// The columns from x on, one at a time; every column's distances are computed from its offset
+// alone, as the vector kernels compute them, so that all give the same levels.
+void blendColumns(GreyImage &image, const PixelRect &area, const SmoothSegment &segment, int x)
 {
-    int x = x0;
+    const AreaStart start = startOf(area, segment);
+    for (; x < area.x1; ++x) {
+        const float offset = static_cast<float>(x - area.x0);
+        float a = start.across - offset * segment.s;
+        float b = start.along + offset * segment.c;
+        for (int y = area.y0; y < area.y1; ++y, a += segment.c, b += segment.s) {
+            const float coverAcross = saturate(segment.halfWidth - std::fabs(a));
+            const float coverAlong = saturate(segment.halfLength - std::fabs(b));
+            std::uint8_t &pixel = image.row(y)[x];
+            pixel = blendWhite(pixel, static_cast<unsigned>(std::lrint(coverAcross * coverAlong * 255.0f)));
+        }
+    }
+}
+
 #if defined(__SSE2__)
-    // Four pixels at a time, the lanes past x1 with alpha 0 so that they keep their level; never
-    // past the row's end.
-    const __m128 c = _mm_set1_ps(row.c), s = _mm_set1_ps(row.s);
-    const __m128 halfWidth = _mm_set1_ps(row.halfWidth), halfLength = _mm_set1_ps(row.halfLength);
-    const __m128 across0 = _mm_set1_ps(row.across0), along0 = _mm_set1_ps(row.along0);
+// Eight levels at once, in 16 bits: level * (255 - alpha) is at most 65025.
+inline __m128i blendWhite8(__m128i level, __m128i alpha)
+{
+    __m128i product = _mm_add_epi16(_mm_mullo_epi16(level, _mm_sub_epi16(_mm_set1_epi16(255), alpha)),
+                                    _mm_set1_epi16(128));
+    product = _mm_srli_epi16(_mm_add_epi16(product, _mm_srli_epi16(product, 8)), 8);
+    return _mm_add_epi16(product, alpha);
+}
+
+// Four columns at a time, never past the row's end; lanes past the area get alpha 0, which keeps
+// their level. Returns the first column left.
+int blendColumns4(GreyImage &image, const PixelRect &area, const SmoothSegment &segment)
+{
+    const AreaStart start = startOf(area, segment);
+    const __m128 halfWidth = _mm_set1_ps(segment.halfWidth), halfLength = _mm_set1_ps(segment.halfLength);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), full = _mm_set1_ps(255.0f);
+    const __m128 c = _mm_set1_ps(segment.c), s = _mm_set1_ps(segment.s);
     const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
-    const __m128i level255 = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
-    for (; x < x1 && x + 4 <= width; x += 4, px += 4.0f) {
-        const __m128 p = _mm_add_ps(_mm_set1_ps(px), _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f));
-        const __m128 across = _mm_sub_ps(halfWidth, _mm_and_ps(_mm_sub_ps(across0, _mm_mul_ps(p, s)), magnitude));
-        const __m128 along = _mm_sub_ps(halfLength, _mm_and_ps(_mm_add_ps(_mm_mul_ps(p, c), along0), magnitude));
-        const __m128 a = _mm_min_ps(_mm_max_ps(across, zero), one);
-        const __m128 b = _mm_min_ps(_mm_max_ps(along, zero), one);
-        __m128i alpha = _mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(a, b), full));
-        alpha = _mm_and_si128(alpha, _mm_cmplt_epi32(_mm_add_epi32(lane, _mm_set1_epi32(x)), _mm_set1_epi32(x1)));
-        // In 16 bits: level * (255 - alpha) is at most 65025.
-        const __m128i alpha16 = _mm_packs_epi32(alpha, alpha);
-        std::uint32_t four;
-        __builtin_memcpy(&four, pixels + x, 4);
-        const __m128i level = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), _mm_setzero_si128());
-        __m128i product = _mm_add_epi16(_mm_mullo_epi16(level, _mm_sub_epi16(level255, alpha16)), half);
-        product = _mm_srli_epi16(_mm_add_epi16(product, _mm_srli_epi16(product, 8)), 8);
-        const __m128i blended = _mm_add_epi16(product, alpha16);
-        four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(blended, blended)));
-        __builtin_memcpy(pixels + x, &four, 4);
+    int x = area.x0;
+    for (const int end = std::min(area.x1, image.width - 3); x < end; x += 4) {
+        const __m128i column = _mm_add_epi32(lane, _mm_set1_epi32(x - area.x0));
+        const __m128i inside = _mm_cmplt_epi32(column, _mm_set1_epi32(area.width()));
+        const __m128 offset = _mm_cvtepi32_ps(column);
+        __m128 a = _mm_sub_ps(_mm_set1_ps(start.across), _mm_mul_ps(offset, s));
+        __m128 b = _mm_add_ps(_mm_set1_ps(start.along), _mm_mul_ps(offset, c));
+        for (int y = area.y0; y < area.y1; ++y, a = _mm_add_ps(a, c), b = _mm_add_ps(b, s)) {
+            const __m128 coverAcross = _mm_min_ps(_mm_max_ps(_mm_sub_ps(halfWidth, _mm_and_ps(a, magnitude)), zero), one);
+            const __m128 coverAlong = _mm_min_ps(_mm_max_ps(_mm_sub_ps(halfLength, _mm_and_ps(b, magnitude)), zero), one);
+            const __m128i alpha = _mm_and_si128(_mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(coverAcross, coverAlong), full)), inside);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xffff)
+                continue;
+            std::uint8_t *pixels = image.row(y) + x;
+            std::uint32_t four;
+            __builtin_memcpy(&four, pixels, 4);
+            const __m128i level = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), _mm_setzero_si128());
+            const __m128i blended = blendWhite8(level, _mm_packs_epi32(alpha, alpha));
+            four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(blended, blended)));
+            __builtin_memcpy(pixels, &four, 4);
+        }
     }
+    return x;
+}
 #endif
-    for (; x < x1; ++x, px += 1.0f)
-        pixels[x] = blendWhite(pixels[x], alphaAt(row, px));
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, eight columns at a time: an outline's segment is rarely wider than eight pixels, so a
+// row is one step. For processors with AVX2, chosen at run time.
+__attribute__((target("avx2"))) int blendColumns8(GreyImage &image, const PixelRect &area, const SmoothSegment &segment)
+{
+    const AreaStart start = startOf(area, segment);
+    const __m256 halfWidth = _mm256_set1_ps(segment.halfWidth), halfLength = _mm256_set1_ps(segment.halfLength);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), full = _mm256_set1_ps(255.0f);
+    const __m256 c = _mm256_set1_ps(segment.c), s = _mm256_set1_ps(segment.s);
+    const __m256i lane = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    int x = area.x0;
+    for (const int end = std::min(area.x1, image.width - 7); x < end; x += 8) {
+        const __m256i column = _mm256_add_epi32(lane, _mm256_set1_epi32(x - area.x0));
+        const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(area.width()), column);
+        const __m256 offset = _mm256_cvtepi32_ps(column);
+        __m256 a = _mm256_sub_ps(_mm256_set1_ps(start.across), _mm256_mul_ps(offset, s));
+        __m256 b = _mm256_add_ps(_mm256_set1_ps(start.along), _mm256_mul_ps(offset, c));
+        for (int y = area.y0; y < area.y1; ++y, a = _mm256_add_ps(a, c), b = _mm256_add_ps(b, s)) {
+            const __m256 coverAcross = _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(halfWidth, _mm256_and_ps(a, magnitude)), zero), one);
+            const __m256 coverAlong = _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(halfLength, _mm256_and_ps(b, magnitude)), zero), one);
+            const __m256i alpha = _mm256_and_si256(
+                _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_mul_ps(coverAcross, coverAlong), full)), inside);
+            if (_mm256_testz_si256(alpha, alpha))
+                continue;
+            std::uint8_t *pixels = image.row(y) + x;
+            const __m128i alpha16 = _mm_packs_epi32(_mm256_castsi256_si128(alpha), _mm256_extracti128_si256(alpha, 1));
+            const __m128i level = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(pixels)),
+                                                    _mm_setzero_si128());
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(pixels), _mm_packus_epi16(blendWhite8(level, alpha16), alpha16));
+        }
+    }
+    return x;
+}
+
+// Asked once: the processor does not change under the program.
+bool hasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
+void blendArea(GreyImage &image, const PixelRect &area, const SmoothSegment &segment)
+{
+    int x = area.x0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasAvx2())
+        x = blendColumns8(image, area, segment);
+#endif
+#if defined(__SSE2__)
+    if (x == area.x0)
+        x = blendColumns4(image, area, segment);
+#endif
+    blendColumns(image, area, segment, x);
 }
 
 } // namespace
@@ -133,23 +200,6 @@ PixelRect SmoothSegment::bounds() const
 void drawSmoothSegment(GreyImage &image, const PixelRect &clip, const SmoothSegment &segment)
 {
     const PixelRect area = segment.bounds().intersected(clip).intersected({ 0, 0, image.width, image.height });
-    if (area.empty())
-        return;
-    const float middleX = segment.middleX;
-    Row row{ segment.c, segment.s, segment.halfWidth, segment.halfLength, 0, 0 };
-    for (int y = area.y0; y < area.y1; ++y) {
-        const float py = y + 0.5f - segment.middleY;
-        row.across0 = py * segment.c;
-        row.along0 = py * segment.s;
-        // The row's stretch inside the quad, from the middle.
-        float from = area.x0 + 0.5f - middleX;
-        float to = area.x1 - 0.5f - middleX;
-        narrow(segment.inverseS, row.across0 - row.halfWidth, row.across0 + row.halfWidth, from, to);
-        narrow(segment.inverseC, -row.halfLength - row.along0, row.halfLength - row.along0, from, to);
-        if (!(from <= to))
-            continue;
-        const int x0 = std::max(area.x0, floorToInt(from + middleX - 0.5f));
-        const int x1 = std::min(area.x1, ceilToInt(to + middleX - 0.5f) + 1);
-        blendRow(image.row(y), x0, x1, image.width, x0 + 0.5f - middleX, row);
-    }
+    if (!area.empty())
+        blendArea(image, area, segment);
 }

@@ -35,8 +35,11 @@ void TileGrid::clear()
 
 void TileGrid::add(const TileGrid &other)
 {
-    for (size_t i = 0; i < tiles.size() && i < other.tiles.size(); ++i)
-        tiles[i] |= other.tiles[i];
+    const size_t count = std::min(tiles.size(), other.tiles.size());
+    std::uint8_t *to = tiles.data();
+    const std::uint8_t *from = other.tiles.data();
+    for (size_t i = 0; i < count; ++i)
+        to[i] |= from[i];
 }
 
 bool TileGrid::anyMarked(const PixelRect &rect) const
@@ -95,4 +98,72 @@ std::vector<PixelRect> TileGrid::rectangles() const
     for (PixelRect &r : done)
         r = PixelRect{ r.x0 * Size, r.y0 * Size, r.x1 * Size, r.y1 * Size }.intersected({ 0, 0, imageWidth, imageHeight });
     return done;
+}
+
+std::vector<PixelRect> TileGrid::boxes() const
+{
+    struct Run
+    {
+        PixelRect tiles;  // in tile units
+        int parent;       // union-find: the run that stands for its group
+    };
+    std::vector<Run> runs;
+    auto find = [&runs](int i) {
+        while (runs[i].parent != i)
+            i = runs[i].parent = runs[runs[i].parent].parent;
+        return i;
+    };
+    size_t previousRowStart = 0;
+    for (int row = 0; row < rows; ++row) {
+        const size_t rowStart = runs.size();
+        const std::uint8_t *marks = &tiles[static_cast<size_t>(row) * columns];
+        for (int column = 0; column < columns;) {
+            if (!marks[column]) {
+                ++column;
+                continue;
+            }
+            const int start = column;
+            while (column < columns && marks[column])
+                ++column;
+            const int self = static_cast<int>(runs.size());
+            runs.push_back({ { start, row, column, row + 1 }, self });
+            // Joined with every run of the row above that it touches, corners included.
+            for (size_t above = previousRowStart; above < rowStart; ++above) {
+                const PixelRect &other = runs[above].tiles;
+                if (other.x1 >= start && other.x0 <= column)
+                    runs[find(self)].parent = find(static_cast<int>(above));
+            }
+        }
+        previousRowStart = rowStart;
+    }
+    struct Group
+    {
+        PixelRect box;
+        long tiles = 0;
+        bool seen = false;
+    };
+    std::vector<Group> groups(runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        Group &group = groups[static_cast<size_t>(find(static_cast<int>(i)))];
+        const PixelRect &run = runs[i].tiles;
+        group.box = group.seen ? PixelRect{ std::min(group.box.x0, run.x0), std::min(group.box.y0, run.y0),
+                                            std::max(group.box.x1, run.x1), std::max(group.box.y1, run.y1) }
+                               : run;
+        group.tiles += run.width();
+        group.seen = true;
+    }
+    const PixelRect image{ 0, 0, imageWidth, imageHeight };
+    auto inPixels = [&image](const PixelRect &t) {
+        return PixelRect{ t.x0 * Size, t.y0 * Size, t.x1 * Size, t.y1 * Size }.intersected(image);
+    };
+    std::vector<PixelRect> found;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Group &group = groups[static_cast<size_t>(find(static_cast<int>(i)))];
+        const bool sparse = static_cast<long>(group.box.width()) * group.box.height() > 4 * group.tiles;
+        if (sparse)
+            found.push_back(inPixels(runs[i].tiles));
+        else if (static_cast<int>(i) == find(static_cast<int>(i)))
+            found.push_back(inPixels(group.box));
+    }
+    return found;
 }

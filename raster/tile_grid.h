@@ -11,7 +11,8 @@
 class TileGrid
 {
 public:
-    static constexpr int Size = 16;
+    // Small enough that a moving outline's ring, not its whole box, is what changes.
+    static constexpr int Size = 8;
 
     TileGrid() = default;
     TileGrid(int width, int height);
@@ -20,6 +21,11 @@ public:
     int height() const { return imageHeight; }
 
     void mark(const PixelRect &rect);  // every tile rect touches, within the image
+    void markTile(int column, int row)  // nothing outside the image
+    {
+        if (column >= 0 && row >= 0 && column < columns && row < rows)
+            tiles[static_cast<size_t>(row) * columns + column] = 1;
+    }
     void markAll();
     void clear();
     void add(const TileGrid &other);   // of the same size
@@ -35,6 +41,32 @@ public:
     // The marked tiles as few rectangles: runs along each row of tiles, joined with the run
     // below when it spans the same columns.
     std::vector<PixelRect> rectangles() const;
+
+    // The marked tiles as the boxes around groups of touching runs (an outline's ring is one
+    // group): fewer rectangles than rectangles() gives, each request to a server costing more than
+    // the unmarked tiles inside a ring. A group whose box would hold more than four times its
+    // tiles keeps its runs.
+    std::vector<PixelRect> boxes() const;
+
+    // Calls f(rect) for each run of marked tiles along a row of tiles, in pixels.
+    template <typename F>
+    void forEachRun(F f) const
+    {
+        for (int row = 0; row < rows; ++row) {
+            const std::uint8_t *marks = &tiles[static_cast<size_t>(row) * columns];
+            for (int column = 0; column < columns;) {
+                if (!marks[column]) {
+                    ++column;
+                    continue;
+                }
+                const int start = column;
+                while (column < columns && marks[column])
+                    ++column;
+                f(PixelRect{ start * Size, row * Size, column * Size, (row + 1) * Size }.intersected(
+                    { 0, 0, imageWidth, imageHeight }));
+            }
+        }
+    }
 
     int columns = 0;
     int rows = 0;
