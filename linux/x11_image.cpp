@@ -205,17 +205,27 @@ void X11Image::convert(const GreyImage &picture, const PixelRect &rect)
 
 void X11Image::put(const GreyImage &picture, const std::vector<PixelRect> &rectangles)
 {
+    // One request for them all: the rectangles become the clip of a put of their bounding box,
+    // which costs the server far less than a request each.
     const PixelRect all{ 0, 0, std::min(picture.width, image->width), std::min(picture.height, image->height) };
+    clip.clear();
+    PixelRect box{ all.x1, all.y1, 0, 0 };
     for (const PixelRect &wanted : rectangles) {
         const PixelRect rect = wanted.intersected(all);
         if (rect.empty())
             continue;
         convert(picture, rect);
-        const auto w = static_cast<unsigned>(rect.width());
-        const auto h = static_cast<unsigned>(rect.height());
-        if (attached)
-            XShmPutImage(display, window, gc, image, rect.x0, rect.y0, rect.x0, rect.y0, w, h, False);
-        else
-            XPutImage(display, window, gc, image, rect.x0, rect.y0, rect.x0, rect.y0, w, h);
+        clip.push_back({ static_cast<short>(rect.x0), static_cast<short>(rect.y0), static_cast<unsigned short>(rect.width()),
+                         static_cast<unsigned short>(rect.height()) });
+        box = { std::min(box.x0, rect.x0), std::min(box.y0, rect.y0), std::max(box.x1, rect.x1), std::max(box.y1, rect.y1) };
     }
+    if (clip.empty())
+        return;
+    XSetClipRectangles(display, gc, 0, 0, clip.data(), static_cast<int>(clip.size()), Unsorted);
+    const auto w = static_cast<unsigned>(box.width());
+    const auto h = static_cast<unsigned>(box.height());
+    if (attached)
+        XShmPutImage(display, window, gc, image, box.x0, box.y0, box.x0, box.y0, w, h, False);
+    else
+        XPutImage(display, window, gc, image, box.x0, box.y0, box.x0, box.y0, w, h);
 }

@@ -45,6 +45,7 @@ private:
     bool attached = false;
     Colormap allocatedIn = None;
     std::vector<unsigned long> allocated;  // colours to free with the image
+    std::vector<XRectangle> clip;
     unsigned long pixels[256] = {};        // each level's pixel value, in the image's byte order
     bool greyIsEveryChannel = false;       // 32 bits, and level L is pixel 0x00LLLLLL
 };

@@ -99,12 +99,17 @@ void Outline::markTiles(TileGrid &tiles, float x, float y) const
 
 void Outline::draw(GreyImage &image, const TileGrid &tiles, float x, float y, bool whole) const
 {
+    if (whole) {
+        // In one call: every segment, in order.
+        thread_local std::vector<SmoothSegment> shown;
+        shown.clear();
+        forEachShownSegment(x, y, image.width, image.height,
+                            [&](const SmoothSegment &segment) { shown.push_back(segment); });
+        drawSmoothSegments(image, shown.data(), static_cast<int>(shown.size()));
+        return;
+    }
     forEachShownSegment(x, y, image.width, image.height, [&](const SmoothSegment &segment) {
         const PixelRect bounds = segment.bounds();
-        if (whole) {
-            drawSmoothSegment(image, bounds, segment);
-            return;
-        }
         // Whole where all its tiles are to be drawn.
         const PixelRect touched = tiles.tilesTouched(bounds);
         bool all = true;

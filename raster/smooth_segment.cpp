@@ -117,8 +117,6 @@ int blendColumns4(GreyImage &image, const PixelRect &area, const SmoothSegment &
             const __m128 coverAcross = _mm_min_ps(_mm_max_ps(_mm_sub_ps(halfWidth, _mm_and_ps(a, magnitude)), zero), one);
             const __m128 coverAlong = _mm_min_ps(_mm_max_ps(_mm_sub_ps(halfLength, _mm_and_ps(b, magnitude)), zero), one);
             const __m128i alpha = _mm_and_si128(_mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(coverAcross, coverAlong), full)), inside);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xffff)
-                continue;
             std::uint8_t *pixels = image.row(y) + x;
             std::uint32_t four;
             __builtin_memcpy(&four, pixels, 4);
@@ -135,7 +133,8 @@ int blendColumns4(GreyImage &image, const PixelRect &area, const SmoothSegment &
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same, eight columns at a time: an outline's segment is rarely wider than eight pixels, so a
 // row is one step. For processors with AVX2, chosen at run time.
-__attribute__((target("avx2"))) int blendColumns8(GreyImage &image, const PixelRect &area, const SmoothSegment &segment)
+__attribute__((target("avx2"))) inline int blendColumns8(GreyImage &image, const PixelRect &area,
+                                                       const SmoothSegment &segment)
 {
     const AreaStart start = startOf(area, segment);
     const __m256 halfWidth = _mm256_set1_ps(segment.halfWidth), halfLength = _mm256_set1_ps(segment.halfLength);
@@ -155,8 +154,6 @@ __attribute__((target("avx2"))) int blendColumns8(GreyImage &image, const PixelR
             const __m256 coverAlong = _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(halfLength, _mm256_and_ps(b, magnitude)), zero), one);
             const __m256i alpha = _mm256_and_si256(
                 _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_mul_ps(coverAcross, coverAlong), full)), inside);
-            if (_mm256_testz_si256(alpha, alpha))
-                continue;
             std::uint8_t *pixels = image.row(y) + x;
             const __m128i alpha16 = _mm_packs_epi32(_mm256_castsi256_si128(alpha), _mm256_extracti128_si256(alpha, 1));
             const __m128i level = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(pixels)),
@@ -165,6 +162,23 @@ __attribute__((target("avx2"))) int blendColumns8(GreyImage &image, const PixelR
         }
     }
     return x;
+}
+
+// A whole outline's segments in one call, so that what they share is set up once.
+__attribute__((target("avx2"))) void blendSegments8(GreyImage &image, const SmoothSegment *segments, int count)
+{
+    const PixelRect all{ 0, 0, image.width, image.height };
+    for (int i = 0; i < count; ++i) {
+        const PixelRect area = segments[i].bounds().intersected(all);
+        if (area.empty())
+            continue;
+        const int x = blendColumns8(image, area, segments[i]);
+        if (x < area.x1) {
+            PixelRect rest = area;
+            rest.x0 = x;
+            blendColumns(image, rest, segments[i], x);
+        }
+    }
 }
 
 // Asked once: the processor does not change under the program.
@@ -195,6 +209,18 @@ PixelRect SmoothSegment::bounds() const
 {
     return { floorToInt(middleX - reachX), floorToInt(middleY - reachY), floorToInt(middleX + reachX) + 1,
              floorToInt(middleY + reachY) + 1 };
+}
+
+void drawSmoothSegments(GreyImage &image, const SmoothSegment *segments, int count)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasAvx2()) {
+        blendSegments8(image, segments, count);
+        return;
+    }
+#endif
+    for (int i = 0; i < count; ++i)
+        drawSmoothSegment(image, segments[i].bounds(), segments[i]);
 }
 
 void drawSmoothSegment(GreyImage &image, const PixelRect &clip, const SmoothSegment &segment)

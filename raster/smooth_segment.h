@@ -33,4 +33,7 @@ struct SmoothSegment
 // White blended over the pixels of clip that the segment covers, with its coverage as alpha.
 void drawSmoothSegment(GreyImage &image, const PixelRect &clip, const SmoothSegment &segment);
 
+// Each of the segments whole, in turn.
+void drawSmoothSegments(GreyImage &image, const SmoothSegment *segments, int count);
+
 #endif

@@ -71,14 +71,10 @@ std::vector<PixelRect> TileGrid::rectangles() const
     std::vector<PixelRect> open;  // runs of the row above, in tiles, that may still grow down
     for (int row = 0; row < rows; ++row) {
         std::vector<PixelRect> runs;
-        for (int column = 0; column < columns;) {
-            if (!marked(column, row)) {
-                ++column;
-                continue;
-            }
+        const std::uint8_t *marks = &tiles[static_cast<size_t>(row) * columns];
+        for (int column = nextMarked(marks, 0); column < columns; column = nextMarked(marks, column)) {
             const int start = column;
-            while (column < columns && marked(column, row))
-                ++column;
+            column = nextUnmarked(marks, column);
             runs.push_back({ start, row, column, row + 1 });
         }
         std::vector<PixelRect> next;
@@ -116,23 +112,19 @@ std::vector<PixelRect> TileGrid::boxes() const
     size_t previousRowStart = 0;
     for (int row = 0; row < rows; ++row) {
         const size_t rowStart = runs.size();
+        size_t above = previousRowStart;
         const std::uint8_t *marks = &tiles[static_cast<size_t>(row) * columns];
-        for (int column = 0; column < columns;) {
-            if (!marks[column]) {
-                ++column;
-                continue;
-            }
+        for (int column = nextMarked(marks, 0); column < columns; column = nextMarked(marks, column)) {
             const int start = column;
-            while (column < columns && marks[column])
-                ++column;
+            column = nextUnmarked(marks, column);
             const int self = static_cast<int>(runs.size());
             runs.push_back({ { start, row, column, row + 1 }, self });
-            // Joined with every run of the row above that it touches, corners included.
-            for (size_t above = previousRowStart; above < rowStart; ++above) {
-                const PixelRect &other = runs[above].tiles;
-                if (other.x1 >= start && other.x0 <= column)
-                    runs[find(self)].parent = find(static_cast<int>(above));
-            }
+            // Joined with every run of the row above that it touches, corners included; those
+            // lie in order along the row, so the search goes on from where the last one stopped.
+            while (above < rowStart && runs[above].tiles.x1 < start)
+                ++above;
+            for (size_t other = above; other < rowStart && runs[other].tiles.x0 <= column; ++other)
+                runs[find(self)].parent = find(static_cast<int>(other));
         }
         previousRowStart = rowStart;
     }

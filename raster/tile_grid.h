@@ -4,6 +4,7 @@
 #include "pixel_rect.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // The tiles of an image that a frame changes. A tile is redrawn whole, so what a frame draws
@@ -54,14 +55,9 @@ public:
     {
         for (int row = 0; row < rows; ++row) {
             const std::uint8_t *marks = &tiles[static_cast<size_t>(row) * columns];
-            for (int column = 0; column < columns;) {
-                if (!marks[column]) {
-                    ++column;
-                    continue;
-                }
+            for (int column = nextMarked(marks, 0); column < columns; column = nextMarked(marks, column)) {
                 const int start = column;
-                while (column < columns && marks[column])
-                    ++column;
+                column = nextUnmarked(marks, column);
                 f(PixelRect{ start * Size, row * Size, column * Size, (row + 1) * Size }.intersected(
                     { 0, 0, imageWidth, imageHeight }));
             }
@@ -72,6 +68,26 @@ public:
     int rows = 0;
 
 private:
+    // The first marked (unmarked) tile of a row at or after column, or columns; most of a row is
+    // unmarked, so it looks at eight tiles at a time.
+    int nextMarked(const std::uint8_t *marks, int column) const
+    {
+        for (std::uint64_t eight; column + 8 <= columns; column += 8) {
+            std::memcpy(&eight, marks + column, 8);
+            if (eight != 0)
+                break;
+        }
+        while (column < columns && !marks[column])
+            ++column;
+        return column;
+    }
+    int nextUnmarked(const std::uint8_t *marks, int column) const
+    {
+        while (column < columns && marks[column])
+            ++column;
+        return column;
+    }
+
     int imageWidth = 0;
     int imageHeight = 0;
     std::vector<std::uint8_t> tiles;
