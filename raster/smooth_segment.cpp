@@ -181,23 +181,30 @@ __attribute__((target("avx2"))) void blendSegments8(GreyImage &image, const Smoo
     }
 }
 
-// Asked once: the processor does not change under the program.
-bool hasAvx2()
-{
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
 #endif
+
+int widestKernel = 8;
+
+// Asked once: the processor does not change under the program.
+bool useEight()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && widestKernel >= 8;
+#else
+    return false;
+#endif
+}
 
 void blendArea(GreyImage &image, const PixelRect &area, const SmoothSegment &segment)
 {
     int x = area.x0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (hasAvx2())
+    if (useEight())
         x = blendColumns8(image, area, segment);
 #endif
 #if defined(__SSE2__)
-    if (x == area.x0)
+    if (x == area.x0 && widestKernel >= 4)
         x = blendColumns4(image, area, segment);
 #endif
     blendColumns(image, area, segment, x);
@@ -214,7 +221,7 @@ PixelRect SmoothSegment::bounds() const
 void drawSmoothSegments(GreyImage &image, const SmoothSegment *segments, int count)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (hasAvx2()) {
+    if (useEight()) {
         blendSegments8(image, segments, count);
         return;
     }
@@ -228,4 +235,9 @@ void drawSmoothSegment(GreyImage &image, const PixelRect &clip, const SmoothSegm
     const PixelRect area = segment.bounds().intersected(clip).intersected({ 0, 0, image.width, image.height });
     if (!area.empty())
         blendArea(image, area, segment);
+}
+
+void limitSegmentKernels(int columns)
+{
+    widestKernel = columns;
 }

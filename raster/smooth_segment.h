@@ -36,4 +36,8 @@ void drawSmoothSegment(GreyImage &image, const PixelRect &clip, const SmoothSegm
 // Each of the segments whole, in turn.
 void drawSmoothSegments(GreyImage &image, const SmoothSegment *segments, int count);
 
+// The widest kernel the segments are drawn with from now on: 8 columns at a time (where the
+// processor has AVX2), 4 (SSE2) or 1. All give the same levels; the tests hold them to that.
+void limitSegmentKernels(int columns);
+
 #endif
