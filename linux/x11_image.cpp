@@ -122,19 +122,34 @@ void X11Image::makePixels(const XVisualInfo &visual, Colormap colormap)
             pixels[level] = channel(level, visual.red_mask) | channel(level, visual.green_mask)
                 | channel(level, visual.blue_mask);
     } else {
-        // Colours of one's own in a colormap that may run out: a level then shows as the nearest
-        // one allocated so far (black at worst).
+        // Colours of one's own in a colormap that may run out: a level then shows as the
+        // nearest grey that could be had (black at worst).
         allocatedIn = colormap;
-        unsigned long nearest = BlackPixel(display, visual.screen);
+        bool had[256] = {};
         for (unsigned level = 0; level < 256; ++level) {
             XColor grey = {};
             grey.red = grey.green = grey.blue = static_cast<unsigned short>(level * 257);
             grey.flags = DoRed | DoGreen | DoBlue;
             if (XAllocColor(display, colormap, &grey)) {
                 allocated.push_back(grey.pixel);
-                nearest = grey.pixel;
+                pixels[level] = grey.pixel;
+                had[level] = true;
             }
-            pixels[level] = nearest;
+        }
+        for (int level = 0; level < 256; ++level) {
+            if (had[level])
+                continue;
+            pixels[level] = BlackPixel(display, visual.screen);
+            for (int distance = 1; distance < 256; ++distance) {
+                if (level - distance >= 0 && had[level - distance]) {
+                    pixels[level] = pixels[level - distance];
+                    break;
+                }
+                if (level + distance < 256 && had[level + distance]) {
+                    pixels[level] = pixels[level + distance];
+                    break;
+                }
+            }
         }
     }
     if (!image)

@@ -334,6 +334,49 @@ window-frame)
         grep -q "^drawn into the host\$" "$tmp/host.out" || fail "host window on visual $visual: not drawn into the host: $(cat "$tmp/host.out")"
     done
     ;;
+expose)
+    # A window that covers the saver's for a moment, and goes: what it uncovers is the picture
+    # again in the next frame, though that frame changes only what moved (the uncovered part
+    # heals from the picture the saver keeps). In the saver's own window and in a host's.
+    frame=$4
+    "$frame" --cover 600 640x400 "$tmp/uncovered.png" >"$tmp/expose.out" 2>&1 ||
+        fail "uncovered own window: $(cat "$tmp/expose.out")"
+    grep -q '^window against picture: 0 differ' "$tmp/expose.out" || fail "uncovered own window: $(cat "$tmp/expose.out")"
+    "$frame" --host default --cover 600 640x400 "$tmp/uncovered-host.png" >"$tmp/expose.out" 2>&1 ||
+        fail "uncovered host window: $(cat "$tmp/expose.out")"
+    grep -q '^window against picture: 0 differ' "$tmp/expose.out" || fail "uncovered host window: $(cat "$tmp/expose.out")"
+    ;;
+visuals)
+    # Any visual takes the picture, with MIT-SHM or without it (as from a server on another
+    # machine, or one that cannot reach the saver's memory, here one in another IPC namespace):
+    # the window shows the saver's picture exactly at 24 bits, as near as 16 bits allow, and in
+    # an 8-bit colormap of its greys; and the saver says nothing about it.
+    frame=$4
+    while read -r depth how; do
+        screen_tmp=$(mktemp -d -p "$tmp")
+        extension=()
+        [[ $how == no-shm ]] && extension=(-extension MIT-SHM)
+        private_display_start "$screen_tmp" -screen 0 "640x400x$depth" "${extension[@]}" -nolisten tcp ||
+            fail "no Xvfb at depth $depth"
+        pids+=("$display_pid")
+        run=("$frame" 200 320x200 "$screen_tmp/frame.png")
+        [[ $how == other-ipc ]] && run=(unshare --ipc "${run[@]}")
+        "${run[@]}" >"$screen_tmp/frame.out" 2>"$screen_tmp/frame.err" ||
+            fail "depth $depth ($how): $(cat "$screen_tmp/frame.out" "$screen_tmp/frame.err")"
+        read -r differing worst < <(sed -n 's/^window against picture: \([0-9]*\) differ, by at most \([0-9]*\)$/\1 \2/p' "$screen_tmp/frame.out")
+        [[ -n $differing ]] || fail "depth $depth ($how): no comparison: $(cat "$screen_tmp/frame.out")"
+        echo "depth $depth ($how): $differing pixels differ from the picture, by at most $worst"
+        [[ ! -s $screen_tmp/frame.err ]] || fail "depth $depth ($how) printed: $(cat "$screen_tmp/frame.err")"
+        kill "$display_pid"
+        wait "$display_pid" 2>/dev/null
+    done <<EOF
+24 no-shm
+24 other-ipc
+16 shm
+16 no-shm
+8 shm
+EOF
+    ;;
 resize)
     # A host window that shrinks, grows and changes shape: the scene follows it each time, and the
     # window shows the whole picture at the new size.

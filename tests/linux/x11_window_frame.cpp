@@ -3,7 +3,9 @@
 // (see host_window.h). The loop runs on virtual time, so N steps are paced exactly as in the
 // snapshot. The last frame is read back from the window once the server has it, each pixel through
 // the window's visual and colormap, and compared with the picture the saver drew.
-//   x11_window_frame [--host VISUAL] STEPS WxH OUT.png [REFERENCE.png [EDGE]]
+//   x11_window_frame [--host VISUAL] [--cover] STEPS WxH OUT.png [REFERENCE.png [EDGE]]
+// With --cover a window of this program's own covers most of the saver's window for a moment
+// before the last frame, and goes: what it uncovers must be the picture again in that frame.
 // STEPS is even: the loop steps once before every draw. Prints "visual 0xID class C depth D" of
 // the window drawn into and "drawn into its own window" or "the host"; "window against picture:
 // N differ, by at most L" for the window's pixels against the saver's picture; with a reference
@@ -48,6 +50,27 @@ std::string describeWindow(Display *display, Window window, Window host, XVisual
                                                                                                 : "drawn into another window");
 }
 
+// A window over most of the saver's, mapped and gone again: the server then asks the saver, by an
+// Expose event, for what it uncovered.
+void coverForAMoment(Display *display, Window window, int width, int height)
+{
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child);
+    XSetWindowAttributes over = {};
+    over.override_redirect = True;
+    over.background_pixel = WhitePixel(display, DefaultScreen(display));
+    Window cover = XCreateWindow(display, attributes.root, x + width / 8, y + height / 8,
+                                 static_cast<unsigned>(width * 3 / 4), static_cast<unsigned>(height * 3 / 4), 0,
+                                 CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &over);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -58,10 +81,16 @@ int main(int argc, char **argv)
         argc -= 2;
         argv += 2;
     }
+    bool cover = false;
+    if (argc > 1 && std::strcmp(argv[1], "--cover") == 0) {
+        cover = true;
+        --argc;
+        ++argv;
+    }
     int width = 0, height = 0;
     const int steps = argc > 1 ? std::atoi(argv[1]) : 0;
     if (argc < 4 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2 || steps <= 0 || steps % 2 != 0) {
-        std::fprintf(stderr, "usage: x11_window_frame [--host VISUAL] STEPS WxH OUT.png [REFERENCE.png [EDGE]]\n");
+        std::fprintf(stderr, "usage: x11_window_frame [--host VISUAL] [--cover] STEPS WxH OUT.png [REFERENCE.png [EDGE]]\n");
         return 2;
     }
     Display *display = XOpenDisplay(nullptr);
@@ -92,8 +121,11 @@ int main(int argc, char **argv)
     X11SaverHooks hooks;
     hooks.virtualTime = true;
     hooks.afterDraw = [&](Scene &, const GreyImage &picture, unsigned long window) {
-        if (++frame < frames)
+        if (++frame < frames) {
+            if (cover && frame == frames - 1)
+                coverForAMoment(display, window, width, height);
             return true;
+        }
         drawnInto = describeWindow(display, window, host, visual);
         shown = readWindow(display, window, width, height);
         drawn = picture;
@@ -116,7 +148,10 @@ int main(int argc, char **argv)
         for (unsigned long mask = visual.red_mask; mask; mask >>= 1)
             bits += mask & 1;
     }
-    const int tolerance = bits >= 8 ? 0 : 256 >> bits;
+    // A colormap the desktop has partly filled shows some levels as the nearest grey left.
+    int tolerance = bits >= 8 ? 0 : 256 >> bits;
+    if (visual.c_class != TrueColor && visual.c_class != DirectColor)
+        tolerance = 32;
     long windowDiffers = 0;
     int worst = 0;
     for (size_t i = 0; i < shown.pixels.size(); ++i) {
@@ -131,7 +166,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    const bool windowShowsPicture = (visual.c_class == TrueColor || visual.c_class == DirectColor) && worst <= tolerance;
+    const bool windowShowsPicture = worst <= tolerance;
     if (argc < 5)
         return windowShowsPicture ? 0 : 1;
     const int edge = argc > 5 ? std::atoi(argv[5]) : 0;
