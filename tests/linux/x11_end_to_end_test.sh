@@ -337,8 +337,13 @@ window-frame)
 expose)
     # A window that covers the saver's for a moment, and goes: what it uncovers is the picture
     # again in the next frame, though that frame changes only what moved (the uncovered part
-    # heals from the picture the saver keeps). In the saver's own window and in a host's.
+    # heals from the picture the saver keeps). In the saver's own window, and in a host's whose
+    # magenta background would show where the saver left a part undrawn, on a server that keeps no
+    # backing store, as many do not, so that the uncovered part is the saver's to draw.
     frame=$4
+    bare=$(mktemp -d -p "$tmp")
+    private_display_start "$bare" -screen 0 1280x800x24 -bs -nolisten tcp || fail "no Xvfb without backing store"
+    pids+=("$display_pid")
     "$frame" --cover 600 640x400 "$tmp/uncovered.png" >"$tmp/expose.out" 2>&1 ||
         fail "uncovered own window: $(cat "$tmp/expose.out")"
     grep -q '^window against picture: 0 differ' "$tmp/expose.out" || fail "uncovered own window: $(cat "$tmp/expose.out")"

@@ -104,7 +104,9 @@ int main(int argc, char **argv)
     options.height = height;
     Window host = None;
     if (hostVisualName) {
-        host = createHostWindow(display, hostVisualName, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        // Magenta, so that a part the saver leaves undrawn shows (its red is read as a level).
+        host = createHostWindow(display, hostVisualName, static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0,
+                                0xff00ff);
         if (host == None) {
             std::fprintf(stderr, "no visual '%s' for a host window\n", hostVisualName);
             return 2;
