@@ -29,9 +29,11 @@ public:
     bool isValid() const { return image != nullptr; }
     bool shared() const { return attached; }
 
-    // Sends these rectangles of the picture, which has the image's size, to the window. With a
-    // shared image the server reads it when it handles the request: sync before the next put.
-    void put(const GreyImage &picture, const std::vector<PixelRect> &rectangles);
+    // Sends these rectangles of the picture, which has the image's size, to the window; banded:
+    // they come in rows of equal height from the top, each row from the left, which spares the
+    // server sorting them. With a shared image the server reads it when it handles the request:
+    // sync before the next put.
+    void put(const GreyImage &picture, const std::vector<PixelRect> &rectangles, bool banded = false);
 
 private:
     void makePixels(const XVisualInfo &visual, Colormap colormap);

@@ -57,7 +57,7 @@ private:
     void recordPointerStart();
     void grabInput();
     void handleEvent(const XEvent &event);
-    void present(const std::vector<PixelRect> &rectangles);
+    void present(const std::vector<PixelRect> &rectangles, bool banded = false);
     FrameClock::Clock::time_point now() const;
     void waitForWork(FrameClock::Clock::time_point due, int signalFd);
 
@@ -78,6 +78,7 @@ private:
     std::unique_ptr<ScenePicture> picture;
     std::unique_ptr<X11Image> image;
     std::vector<PixelRect> exposed;  // parts of the target to send again
+    std::vector<PixelRect> changedRuns;
     Atom wmProtocols = None;
     Atom wmDeleteWindow = None;
 
@@ -144,10 +145,13 @@ int X11Saver::run()
         FrameClock::Due due = clock.poll(now());
         if (due.frame) {
             SaverFrame::draw(*scene, *picture, meter.get());
-            std::vector<PixelRect> rectangles = picture->changed().boxes();
-            rectangles.insert(rectangles.end(), exposed.begin(), exposed.end());
+            // Only the changed tiles: the server's copy costs by the pixel.
+            changedRuns.clear();
+            picture->changed().forEachRun([this](const PixelRect &run) { changedRuns.push_back(run); });
+            const bool banded = exposed.empty();
+            changedRuns.insert(changedRuns.end(), exposed.begin(), exposed.end());
             exposed.clear();
-            present(rectangles);
+            present(changedRuns, banded);
             if (hooks.afterDraw && !hooks.afterDraw(*scene, picture->image(), target))
                 done = true;
         } else if (!exposed.empty()) {
@@ -165,9 +169,9 @@ int X11Saver::run()
 }
 
 // One round trip a frame: the server has read the shared image before the next frame changes it.
-void X11Saver::present(const std::vector<PixelRect> &rectangles)
+void X11Saver::present(const std::vector<PixelRect> &rectangles, bool banded)
 {
-    image->put(picture->image(), rectangles);
+    image->put(picture->image(), rectangles, banded);
     XSync(display, False);
 }
 

@@ -34,6 +34,30 @@ void fill(GreyImage &image, const PixelRect &rect, std::uint8_t level)
         std::memset(image.row(y) + rect.x0, level, static_cast<size_t>(rect.width()));
 }
 
+// A run of tiles is a few times eight pixels wide: eight at a time, without a call for each row.
+void clearRun(GreyImage &image, const PixelRect &run)
+{
+    const int words = run.width() / 8;
+    for (int y = run.y0; y < run.y1; ++y) {
+        std::uint8_t *row = image.row(y) + run.x0;
+        for (int i = 0; i < words; ++i)
+            std::memset(row + 8 * i, 0, 8);
+        std::memset(row + 8 * words, 0, static_cast<size_t>(run.width() - 8 * words));
+    }
+}
+
+void copyRun(GreyImage &to, const GreyImage &from, const PixelRect &run)
+{
+    const int words = run.width() / 8;
+    for (int y = run.y0; y < run.y1; ++y) {
+        std::uint8_t *out = to.row(y) + run.x0;
+        const std::uint8_t *in = from.row(y) + run.x0;
+        for (int i = 0; i < words; ++i)
+            std::memcpy(out + 8 * i, in + 8 * i, 8);
+        std::memcpy(out + 8 * words, in + 8 * words, static_cast<size_t>(run.width() - 8 * words));
+    }
+}
+
 // Calls draw(clip) for the parts of rect in marked tiles: once for rect when all its tiles are
 // marked, else once per marked tile.
 template <typename Draw>
@@ -112,7 +136,7 @@ void ScenePicture::findMovedBodies(const Scene &scene)
 // gets all of them again.
 void ScenePicture::redrawOutlines(const Scene &scene)
 {
-    outlinesChanged.forEachRun([this](const PixelRect &run) { fill(outlines, run, 0); });
+    outlinesChanged.forEachRun([this](const PixelRect &run) { clearRun(outlines, run); });
     for (int i = 0; i < scene.bodies.count(); ++i) {
         const Body &body = *scene.bodies.at(i);
         // A moved outline's tiles are all to be drawn; another may lie partly in them.
@@ -163,10 +187,7 @@ void ScenePicture::findChangedText(const std::vector<std::string> &lines)
 // The changed tiles of the picture: the outlines, the dots over them, the text over all.
 void ScenePicture::compose()
 {
-    pictureChanged.forEachRun([this](const PixelRect &run) {
-        for (int y = run.y0; y < run.y1; ++y)
-            std::memcpy(picture.row(y) + run.x0, outlines.row(y) + run.x0, static_cast<size_t>(run.width()));
-    });
+    pictureChanged.forEachRun([this](const PixelRect &run) { copyRun(picture, outlines, run); });
     const PixelRect all{ 0, 0, picture.width, picture.height };
     for (const PixelRect &dot : drawnDots) {
         forMarkedParts(pictureChanged, dot.intersected(all), [&](const PixelRect &clip) { fill(picture, clip, 255); });

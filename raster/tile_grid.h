@@ -43,12 +43,6 @@ public:
     // below when it spans the same columns.
     std::vector<PixelRect> rectangles() const;
 
-    // The marked tiles as the boxes around groups of touching runs (an outline's ring is one
-    // group): fewer rectangles than rectangles() gives, each request to a server costing more than
-    // the unmarked tiles inside a ring. A group whose box would hold more than four times its
-    // tiles keeps its runs.
-    std::vector<PixelRect> boxes() const;
-
     // Calls f(rect) for each run of marked tiles along a row of tiles, in pixels.
     template <typename F>
     void forEachRun(F f) const

@@ -73,7 +73,7 @@ const GridCase gridCases[] = {
       } },
 };
 
-TEST(TileGrid, RectanglesAndBoxesCoverTheMarkedTilesAndNothingElseOnce)
+TEST(TileGrid, RectanglesAndRunsCoverTheMarkedTilesAndNothingElseOnce)
 {
     for (const GridCase &c : gridCases) {
         TileGrid grid(c.width, c.height);
@@ -91,28 +91,8 @@ TEST(TileGrid, RectanglesAndBoxesCoverTheMarkedTilesAndNothingElseOnce)
         EXPECT_EQ(runPixels, marked) << c.name;
         EXPECT_GE(runs, static_cast<long>(rectangles.size())) << c.name;
 
-        // Boxes may hold unmarked tiles, never miss a marked one, stay in the image.
-        const auto boxes = grid.boxes();
-        const Pixels boxed = pixelsOf(boxes);
-        for (const auto &p : marked)
-            EXPECT_TRUE(boxed.count(p)) << c.name << ": (" << p.first << ", " << p.second << ") not sent";
-        for (const PixelRect &b : boxes)
-            EXPECT_TRUE(b.x0 >= 0 && b.y0 >= 0 && b.x1 <= c.width && b.y1 <= c.height) << c.name;
         EXPECT_EQ(grid.empty(), marked.empty()) << c.name;
     }
-}
-
-TEST(TileGrid, BoxesAreFewForARingAndKeepTheRunsOfASparseChain)
-{
-    TileGrid ring(200, 200);
-    gridCases[4].mark(ring);
-    EXPECT_EQ(ring.boxes().size(), 1u);
-    EXPECT_GT(ring.rectangles().size(), 1u);
-
-    TileGrid chain(200, 200);
-    gridCases[5].mark(chain);
-    EXPECT_EQ(area(chain.boxes()), static_cast<long>(pixelsOfMarkedTiles(chain).size()))
-        << "a chain's box would be mostly unmarked";
 }
 
 TEST(TileGrid, AddAndClear)
