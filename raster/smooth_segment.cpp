@@ -26,8 +26,6 @@ SmoothSegment::SmoothSegment(float x0, float y0, float x1, float y1, float width
     halfWidth = width <= 1.0f ? 1.0f : 0.5f * width + 0.5f;
     reachX = std::fabs(c) * halfLength + std::fabs(s) * halfWidth;
     reachY = std::fabs(s) * halfLength + std::fabs(c) * halfWidth;
-    inverseC = std::fabs(c) < 1e-6f ? 0.0f : 1.0f / c;
-    inverseS = std::fabs(s) < 1e-6f ? 0.0f : 1.0f / s;
 }
 
 SmoothSegment SmoothSegment::movedBy(float dx, float dy) const

@@ -26,8 +26,6 @@ struct SmoothSegment
     float halfWidth = 0;   // and to its sides
     float reachX = 0;      // from the middle to the quad's farthest corner
     float reachY = 0;
-    float inverseC = 0;    // 1 / c and 1 / s, 0 where the direction is (nearly) an axis
-    float inverseS = 0;
 };
 
 // White blended over the pixels of clip that the segment covers, with its coverage as alpha.
