@@ -3,11 +3,14 @@
 // outside over an exact interval. Slot 0 holds the GL buffer swaps (the GL floor, or an older
 // saver that drew with OpenGL), slot 1 XSync (the saver on X11, one a frame, and XScreenSaver's
 // 2-D hacks likewise), slot 2 the listeners added to Wayland callbacks: the saver on Wayland asks
-// for one frame callback with every commit (Mesa's EGL asks for more than one a swap).
+// for one frame callback with every commit (Mesa's EGL asks for more than one a swap). Slots 3 and
+// 4 hold the images put to the X server (XShmPutImage, XPutImage: rectangles sent) and their
+// pixels.
 #define _GNU_SOURCE
 #include <EGL/egl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
 #include <wayland-client-core.h>
 
 #include <dlfcn.h>
@@ -18,11 +21,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-enum { Swaps, Syncs, WaylandCallbacks, Slots };
+enum { Swaps, Syncs, WaylandCallbacks, ImagesPut, PixelsPut, Slots };
 
 static uint64_t *counters;
 
-static void count(int slot)
+static void count(int slot, uint64_t amount)
 {
     if (!counters) {
         const char *path = getenv("ORRERY_FRAME_COUNTER");
@@ -35,7 +38,7 @@ static void count(int slot)
             return;
         counters = mapped;
     }
-    __atomic_add_fetch(&counters[slot], 1, __ATOMIC_RELAXED);
+    __atomic_add_fetch(&counters[slot], amount, __ATOMIC_RELAXED);
 }
 
 void glXSwapBuffers(Display *display, GLXDrawable drawable)
@@ -43,7 +46,7 @@ void glXSwapBuffers(Display *display, GLXDrawable drawable)
     static void (*real)(Display *, GLXDrawable);
     if (!real)
         real = (void (*)(Display *, GLXDrawable))dlsym(RTLD_NEXT, "glXSwapBuffers");
-    count(Swaps);
+    count(Swaps, 1);
     real(display, drawable);
 }
 
@@ -52,7 +55,7 @@ EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface)
     static EGLBoolean (*real)(EGLDisplay, EGLSurface);
     if (!real)
         real = (EGLBoolean(*)(EGLDisplay, EGLSurface))dlsym(RTLD_NEXT, "eglSwapBuffers");
-    count(Swaps);
+    count(Swaps, 1);
     return real(display, surface);
 }
 
@@ -61,8 +64,32 @@ int XSync(Display *display, Bool discard)
     static int (*real)(Display *, Bool);
     if (!real)
         real = (int (*)(Display *, Bool))dlsym(RTLD_NEXT, "XSync");
-    count(Syncs);
+    count(Syncs, 1);
     return real(display, discard);
+}
+
+Bool XShmPutImage(Display *display, Drawable drawable, GC gc, XImage *image, int srcX, int srcY, int x, int y,
+                  unsigned width, unsigned height, Bool sendEvent)
+{
+    static Bool (*real)(Display *, Drawable, GC, XImage *, int, int, int, int, unsigned, unsigned, Bool);
+    if (!real)
+        real = (Bool(*)(Display *, Drawable, GC, XImage *, int, int, int, int, unsigned, unsigned, Bool))dlsym(
+            RTLD_NEXT, "XShmPutImage");
+    count(ImagesPut, 1);
+    count(PixelsPut, (uint64_t)width * height);
+    return real(display, drawable, gc, image, srcX, srcY, x, y, width, height, sendEvent);
+}
+
+int XPutImage(Display *display, Drawable drawable, GC gc, XImage *image, int srcX, int srcY, int x, int y,
+              unsigned width, unsigned height)
+{
+    static int (*real)(Display *, Drawable, GC, XImage *, int, int, int, int, unsigned, unsigned);
+    if (!real)
+        real = (int (*)(Display *, Drawable, GC, XImage *, int, int, int, int, unsigned, unsigned))dlsym(RTLD_NEXT,
+                                                                                                       "XPutImage");
+    count(ImagesPut, 1);
+    count(PixelsPut, (uint64_t)width * height);
+    return real(display, drawable, gc, image, srcX, srcY, x, y, width, height);
 }
 
 // wl_callback_add_listener is inline and wl_surface_frame variadic: this is the exported call
@@ -78,6 +105,6 @@ int wl_proxy_add_listener(struct wl_proxy *proxy, void (**implementation)(void),
         classOf = (const char *(*)(struct wl_proxy *))dlsym(RTLD_NEXT, "wl_proxy_get_class");
     }
     if (classOf && strcmp(classOf(proxy), "wl_callback") == 0)
-        count(WaylandCallbacks);
+        count(WaylandCallbacks, 1);
     return real(proxy, implementation, data);
 }
