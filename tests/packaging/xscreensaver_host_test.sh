@@ -80,10 +80,11 @@ gl_pid=$(gl_hack | head -n1)
 gl_window=$(tr '\0' '\n' <"/proc/$gl_pid/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
 [[ -n $gl_window ]] || fail "the GL: entry's orrery has no XSCREENSAVER_WINDOW"
 window_visual=$(xwininfo -id "$gl_window" | sed -n 's/^ *Visual: *//p')
-gl_logged() { grep -E ": orrery: GL visual is 0x[0-9A-Fa-f]+" "$tmp/daemon.log" | tail -n1; }
+# The daemon asks once, when it starts, and logs "0: xscreensaver-gl-visual: GL visual is 0x21".
+gl_logged() { grep -E ": 0: xscreensaver-gl-visual: GL visual is 0x[0-9A-Fa-f]+" "$tmp/daemon.log" | tail -n1 | grep .; }
 if [[ -x /usr/libexec/xscreensaver/xscreensaver-gl-visual ]]; then
     await 10 gl_logged >/dev/null ||
-        fail "the daemon logged no GL visual for the GL: entry: $(grep -F orrery "$tmp/daemon.log")"
+        fail "the daemon logged no GL visual: $(grep -F visual "$tmp/daemon.log")"
     gl_visual=$(gl_logged | sed -E 's/.*GL visual is (0x[0-9A-Fa-f]+).*/\1/')
     [[ $((window_visual)) -eq $((gl_visual)) ]] ||
         fail "the GL: entry's window $gl_window is on visual $window_visual, not the GL visual $gl_visual the daemon logged"
