@@ -101,7 +101,6 @@ void Outline::draw(GreyImage &image, const TileGrid &tiles, float x, float y, bo
 {
     if (whole) {
         // In one call: every segment, in order.
-        thread_local std::vector<SmoothSegment> shown;
         shown.clear();
         forEachShownSegment(x, y, image.width, image.height,
                             [&](const SmoothSegment &segment) { shown.push_back(segment); });

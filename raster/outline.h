@@ -48,6 +48,9 @@ private:
     // Which tiles those are, from the centre's tile, for each place of the centre's pixel in its
     // tile; made when first needed.
     mutable std::vector<std::vector<std::pair<int, int>>> tilesByPlace;
+    // The segments of the outline being drawn whole, kept for the next (the saver draws on one
+    // thread).
+    mutable std::vector<SmoothSegment> shown;
 };
 
 #endif
