@@ -59,7 +59,7 @@ struct OutputSize
 constexpr OutputSize OutputSizes[] = { { 360, 240 }, { 240, 168 } };
 constexpr OutputSize WindowSize = { 200, 100 };  // the --window's, in the compositor's coordinates
 constexpr int CommitsToWait = 6;  // frames that show the saver kept running after a step
-// The damage scenarios' frames: each step's, and those of the long run.
+// The damage scenarios' frames: each step's, those of a run, and how many of the last are measured.
 constexpr int DamageStepFrames = 100;
 constexpr int DamageFrames = 300;
 // The median share of a picture that a frame may damage in them, on pictures of at least
@@ -85,6 +85,7 @@ struct Scenario
                             // compositor offers a viewporter and fractional scales
     OutputSize pixels = { 0, 0 };  // the first output's, when not OutputSizes' first
     int compositorVersion = 4;     // wl_compositor's: below 4, damage is in surface coordinates
+    int frames = DamageFrames;     // a damage scenario's frames before its key
 };
 
 constexpr Scenario Scenarios[] = {
@@ -110,6 +111,9 @@ constexpr Scenario Scenarios[] = {
     { "unfocused", 1, 1 },             // no keyboard focus ever; a button
     // DamageFrames frames on an output of 1920x1080, then a key; the damage per frame is printed.
     { "damage", 1, 1, false, 1, 0, { 1920, 1080 } },
+    // The same from the 2000th frame on, 20 s into the animation, where as many satellites fly
+    // as later: the figure for the performance page, measured by hand (about 25 s).
+    { "damage-steady", 1, 1, false, 1, 0, { 1920, 1080 }, 4, 2000 + DamageFrames },
     // The window resized to 1600x900 and 1280x720, DamageStepFrames frames apart; a key.
     { "damage-resize", 1, 3, true },
     // The output's scale goes to 2 and back, its pixels kept, DamageStepFrames frames apart; a key.
@@ -821,8 +825,9 @@ void Fixture::step(Surface &surface)
             pressKey(*first);
             next();
         }
-    } else if (scenario == "damage" || scenario == "damage-held" || scenario == "damage-compositor-3") {
-        if (phase == 0 && first->buffers > DamageFrames) {
+    } else if (scenario == "damage" || scenario == "damage-steady" || scenario == "damage-held"
+               || scenario == "damage-compositor-3") {
+        if (phase == 0 && first->buffers > setting.frames) {
             pressKey(*first);
             next();
         }
@@ -1006,13 +1011,16 @@ void Fixture::checkDamage(const Surface &surface)
         faults.push_back(where + ": only " + std::to_string(shares.size()) + " frames to measure damage on");
         return;
     }
+    // Of the last DamageFrames frames.
     auto median = [](auto values) {
+        values.erase(values.begin(), values.end() - std::min(values.size(), static_cast<size_t>(DamageFrames)));
         std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
         return values[values.size() / 2];
     };
     const double share = median(shares);
-    std::printf("%s: damage per frame on %s, median of %zu frames: %ld rectangles, %ld pixels, %.1f %% of the "
-                "picture (the last %s)\n", scenario.c_str(), where.c_str(), shares.size(), median(rectangles),
+    std::printf("%s: damage per frame on %s, median of the last %zu of %zu frames: %ld rectangles, %ld pixels, "
+                "%.1f %% of the picture (the last %s)\n", scenario.c_str(), where.c_str(),
+                std::min(shares.size(), static_cast<size_t>(DamageFrames)), surface.damage.size(), median(rectangles),
                 median(pixels), 100 * share, surface.sizes.back().c_str());
     if (share > MostDamagedShare)
         faults.push_back(where + ": a frame damaged " + std::to_string(100 * share) + " % of the picture (median), over "
