@@ -100,6 +100,7 @@ WaylandShmBuffers::Buffer *WaylandShmBuffers::freeBuffer()
     std::unique_ptr<Buffer> made(new Buffer);
     const int stride = width * 4;
     made->bytes = static_cast<size_t>(stride) * height;
+    // The name shows in /proc/PID/maps, where the tests find the pictures the compositor is given.
     const int fd = memfd_create("orrery-picture", MFD_CLOEXEC);
     if (fd < 0 || ftruncate(fd, static_cast<off_t>(made->bytes)) != 0) {
         std::fprintf(stderr, "orrery: no shared memory for a %dx%d Wayland buffer: %s\n", width, height,

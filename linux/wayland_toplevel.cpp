@@ -223,9 +223,9 @@ void WaylandToplevel::present()
 
 void WaylandToplevel::frame(bool tick, bool dispatch)
 {
-    if (!configured || !buffers.usable())
+    if (!configured)
         return;
-    if (sizeChanged)
+    if (sizeChanged && buffers.usable())
         prepare();
     if (!buffers.usable())
         return;
