@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // What a compositor that keeps its own copy of a surface (a texture it updates) has of it: the
@@ -30,7 +31,7 @@ public:
         long pixels = 0;        // the buffer's pixels they cover
         long bufferPixels = 0;
         long differing = 0;     // pixels where the copy is not the buffer after the commit
-        long lit = 0;           // the buffer's pixels that are not black
+        long lit = 0;           // the damaged pixels that are not black
         bool surfaceDamage = false;  // some of it came in the surface's coordinates
         bool whole() const { return pixels == bufferPixels; }
     };
@@ -54,25 +55,24 @@ public:
             height = bufferHeight;
             pixels.assign(static_cast<size_t>(width) * height, Nothing);
         }
-        std::vector<std::uint8_t> damaged(static_cast<size_t>(width) * height, 0);
-        auto mark = [&](long x0, long y0, long x1, long y1) {
-            x0 = std::max(x0, 0L), y0 = std::max(y0, 0L), x1 = std::min(x1, static_cast<long>(width));
-            y1 = std::min(y1, static_cast<long>(height));
-            for (long y = y0; y < y1; ++y) {
-                if (x1 > x0)
-                    std::fill_n(damaged.begin() + y * width + x0, x1 - x0, 1);
-            }
+        // The damage as spans of each row, cut to the buffer.
+        std::vector<std::vector<std::pair<int, int>>> spans(height);
+        auto mark = [&](double x0, double y0, double x1, double y1) {
+            const int left = static_cast<int>(std::max(x0, 0.0)), top = static_cast<int>(std::max(y0, 0.0));
+            const int right = static_cast<int>(std::min(x1, static_cast<double>(width)));
+            const int bottom = static_cast<int>(std::min(y1, static_cast<double>(height)));
+            for (int y = top; y < bottom && left < right; ++y)
+                spans[y].push_back({ left, right });
         };
         for (const Rect &r : pendingBuffer)
-            mark(r.x, r.y, static_cast<long>(r.x) + r.width, static_cast<long>(r.y) + r.height);
+            mark(r.x, r.y, static_cast<double>(r.x) + r.width, static_cast<double>(r.y) + r.height);
         // From the surface's coordinates, rounded outwards, as compositors do.
         const bool viewport = destinationWidth > 0 && destinationHeight > 0;
         const double sx = viewport ? static_cast<double>(width) / destinationWidth : scale;
         const double sy = viewport ? static_cast<double>(height) / destinationHeight : scale;
         for (const Rect &r : pendingSurface) {
-            mark(static_cast<long>(r.x * sx), static_cast<long>(r.y * sy),
-                 static_cast<long>(std::ceil((static_cast<double>(r.x) + r.width) * sx)),
-                 static_cast<long>(std::ceil((static_cast<double>(r.y) + r.height) * sy)));
+            mark(std::floor(r.x * sx), std::floor(r.y * sy), std::ceil((static_cast<double>(r.x) + r.width) * sx),
+                 std::ceil((static_cast<double>(r.y) + r.height) * sy));
         }
         done.rectangles = static_cast<int>(pendingBuffer.size() + pendingSurface.size());
         done.surfaceDamage = !pendingSurface.empty();
@@ -82,17 +82,23 @@ public:
         wl_shm_buffer_begin_access(buffer);
         const auto *data = static_cast<const std::uint8_t *>(wl_shm_buffer_get_data(buffer));
         for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                std::uint32_t word;
-                std::memcpy(&word, data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
-                word &= 0xffffffu;  // XRGB8888's X is no part of the picture
-                const size_t at = static_cast<size_t>(y) * width + x;
-                if (damaged[at]) {
-                    pixels[at] = word;
-                    ++done.pixels;
-                }
-                done.differing += pixels[at] != word;
-                done.lit += word != 0;
+            const auto *row = reinterpret_cast<const std::uint32_t *>(data + static_cast<size_t>(y) * stride);
+            std::uint32_t *copied = pixels.data() + static_cast<size_t>(y) * width;
+            std::sort(spans[y].begin(), spans[y].end());
+            int covered = 0;  // the row's pixels left of this are counted
+            for (const auto &span : spans[y]) {
+                const int from = std::max(span.first, covered);
+                if (from >= span.second)
+                    continue;
+                std::memcpy(copied + from, row + from, static_cast<size_t>(span.second - from) * 4);
+                done.pixels += span.second - from;
+                done.lit += std::count_if(row + from, row + span.second, [](std::uint32_t word) { return (word & 0xffffffu) != 0; });
+                covered = span.second;
+            }
+            // Whole words: the saver's X is always 0xff, so equal pictures are equal words.
+            if (std::memcmp(copied, row, static_cast<size_t>(width) * 4) != 0) {
+                for (int x = 0; x < width; ++x)
+                    done.differing += copied[x] != row[x];
             }
         }
         wl_shm_buffer_end_access(buffer);
@@ -101,7 +107,7 @@ public:
     }
 
 private:
-    static constexpr std::uint32_t Nothing = 0xff000000u;  // no RGB value: differs from every pixel
+    static constexpr std::uint32_t Nothing = 0;  // X 0: no word the saver writes
 
     int width = 0;
     int height = 0;
