@@ -161,8 +161,8 @@ struct Surface
     std::vector<std::chrono::steady_clock::time_point> commitTimes;  // of the first two buffers
     std::chrono::steady_clock::time_point lateFrameSent;              // the picture scenario's callback
     // The compositor's copy built from damage, and what each commit with a buffer did to it; a
-    // commit is new when the copy had nothing to carry over: the first, or one of another size,
-    // scale or viewport.
+    // commit renews the copy when there is nothing to carry over: the first, or one of another
+    // size, scale or viewport.
     SurfaceCopy copy;
     struct Damage
     {
