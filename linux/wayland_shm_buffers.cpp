@@ -10,6 +10,18 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// A buffer's edge in the surface's coordinates, rounded down (first) or up (last), so that damage
+// there covers every changed pixel.
+int toSurface(int pixel, int surfaceSize, int bufferSize, bool up)
+{
+    const std::int64_t scaled = static_cast<std::int64_t>(pixel) * surfaceSize;
+    return static_cast<int>((scaled + (up ? bufferSize - 1 : 0)) / bufferSize);
+}
+
+} // namespace
+
 struct WaylandShmBuffers::Buffer
 {
     wl_buffer *buffer = nullptr;
@@ -37,13 +49,20 @@ WaylandShmBuffers::WaylandShmBuffers(wl_shm *shm) : shm(shm)
 
 WaylandShmBuffers::~WaylandShmBuffers() = default;
 
-void WaylandShmBuffers::resize(int newWidth, int newHeight)
+bool WaylandShmBuffers::resize(int newWidth, int newHeight)
 {
     buffers.clear();
     width = newWidth;
     height = newHeight;
     sinceAttached = TileGrid(width, height);
     sinceAttached.markAll();
+    // A pool's size is a 32-bit number of bytes.
+    if (static_cast<std::int64_t>(width) * 4 * height > INT32_MAX) {
+        std::fprintf(stderr, "orrery: a %dx%d Wayland buffer is larger than the 2 GiB that wl_shm can share\n", width,
+                     height);
+        failed = true;
+    }
+    return !failed;
 }
 
 void WaylandShmBuffers::changed(const TileGrid &tiles)
@@ -51,6 +70,22 @@ void WaylandShmBuffers::changed(const TileGrid &tiles)
     sinceAttached.add(tiles);
     for (const auto &buffer : buffers)
         buffer->stale.add(tiles);
+}
+
+void WaylandShmBuffers::damageAll()
+{
+    sinceAttached.markAll();
+}
+
+bool WaylandShmBuffers::ready() const
+{
+    if (static_cast<int>(buffers.size()) < MostBuffers)
+        return true;
+    for (const auto &buffer : buffers) {
+        if (!buffer->busy)
+            return true;
+    }
+    return false;
 }
 
 WaylandShmBuffers::Buffer *WaylandShmBuffers::freeBuffer()
@@ -65,6 +100,7 @@ WaylandShmBuffers::Buffer *WaylandShmBuffers::freeBuffer()
     std::unique_ptr<Buffer> made(new Buffer);
     const int stride = width * 4;
     made->bytes = static_cast<size_t>(stride) * height;
+    // The name shows in /proc/PID/maps, where the tests find the pictures the compositor is given.
     const int fd = memfd_create("orrery-picture", MFD_CLOEXEC);
     if (fd < 0 || ftruncate(fd, static_cast<off_t>(made->bytes)) != 0) {
         std::fprintf(stderr, "orrery: no shared memory for a %dx%d Wayland buffer: %s\n", width, height,
@@ -106,20 +142,25 @@ void WaylandShmBuffers::copy(Buffer &buffer, const GreyImage &picture)
     buffer.stale.clear();
 }
 
-bool WaylandShmBuffers::attach(wl_surface *surface, const GreyImage &picture, bool damageInBuffer)
+bool WaylandShmBuffers::attach(wl_surface *surface, const GreyImage &picture, bool damageInBuffer, int surfaceWidth,
+                               int surfaceHeight)
 {
-    if (picture.width != width || picture.height != height)
+    if (failed || picture.width != width || picture.height != height)
         return false;
     Buffer *buffer = freeBuffer();
     if (!buffer)
         return false;
     copy(*buffer, picture);
     wl_surface_attach(surface, buffer->buffer, 0, 0);
-    if (damageInBuffer) {
-        for (const PixelRect &rect : sinceAttached.rectangles())
+    for (const PixelRect &rect : sinceAttached.rectangles()) {
+        if (damageInBuffer) {
             wl_surface_damage_buffer(surface, rect.x0, rect.y0, rect.width(), rect.height());
-    } else {
-        wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
+        } else {
+            const int x0 = toSurface(rect.x0, surfaceWidth, width, false);
+            const int y0 = toSurface(rect.y0, surfaceHeight, height, false);
+            wl_surface_damage(surface, x0, y0, toSurface(rect.x1, surfaceWidth, width, true) - x0,
+                              toSurface(rect.y1, surfaceHeight, height, true) - y0);
+        }
     }
     sinceAttached.clear();
     buffer->busy = true;

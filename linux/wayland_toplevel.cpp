@@ -189,8 +189,9 @@ void WaylandToplevel::update()
             windowScale = windowIntegerScale();
         wanted = windowGeometry(width, height, scalable ? windowScale : 1, preferred120, viewporter != nullptr);
     }
-    if (wanted.width != geometry.width || wanted.height != geometry.height)
-        sizeChanged = true;
+    // Against the world's size, not the last geometry's: a new scale comes before the configure
+    // with the surface's new size, and a world of the buffer's size goes on through both.
+    sizeChanged = !picture || wanted.width != picture->image().width || wanted.height != picture->image().height;
     // The viewport's destination is the surface's size, which may change alone.
     presentationChanged = true;
     geometry = wanted;
@@ -199,9 +200,9 @@ void WaylandToplevel::update()
 // A world and its buffers at the buffer's size.
 void WaylandToplevel::prepare()
 {
-    SaverFrame::rebuild(scene, picture, geometry.width, geometry.height);
-    buffers.resize(geometry.width, geometry.height);
     sizeChanged = false;
+    if (buffers.resize(geometry.width, geometry.height))
+        SaverFrame::rebuild(scene, picture, geometry.width, geometry.height);
 }
 
 // The buffer scale and viewport, double-buffered state that the next commit applies with the
@@ -222,10 +223,12 @@ void WaylandToplevel::present()
 
 void WaylandToplevel::frame(bool tick, bool dispatch)
 {
-    if (!configured || !buffers.usable())
+    if (!configured)
         return;
-    if (sizeChanged)
+    if (sizeChanged && buffers.usable())
         prepare();
+    if (!buffers.usable())
+        return;
     if (tick) {
         if (owed) {
             SaverFrame::skip(*scene);
@@ -235,19 +238,24 @@ void WaylandToplevel::frame(bool tick, bool dispatch)
         owed = true;
         owedDispatch = dispatch;
     }
-    if (!owed || frameRequest)
+    // While the compositor holds every buffer the frame waits, undrawn, for one it releases.
+    if (!owed || frameRequest || !buffers.ready())
         return;
     SaverFrame::draw(*scene, *picture, meter.get());
     buffers.changed(picture->changed());
     if (owedDispatch)
         scene->dispatchTick();
     owed = false;
-    // A buffer the compositor still holds waits for its release; the picture goes with the next
-    // frame, and what changed meanwhile with it.
-    if (!buffers.attach(surface, picture->image(), damageInBuffer))
-        return;
-    if (presentationChanged)
+    if (presentationChanged) {
+        // A compositor may not carry its copy of the surface over to another scale or viewport.
+        buffers.damageAll();
         present();
+    }
+    // The surface's size in the compositor's coordinates, for damage there.
+    const int surfaceWidth = geometry.viewport ? width : geometry.width / geometry.scale;
+    const int surfaceHeight = geometry.viewport ? height : geometry.height / geometry.scale;
+    if (!buffers.attach(surface, picture->image(), damageInBuffer, surfaceWidth, surfaceHeight))
+        return;
     frameRequest = wl_surface_frame(surface);
     wl_callback_add_listener(frameRequest, &frameListener, this);
     wl_surface_commit(surface);
