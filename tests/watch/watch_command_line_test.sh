@@ -57,8 +57,23 @@ grep -q '^Usage: orrery-watch' "$tmp/out" || fail "--help: $(cat "$tmp/out")"
 run 1 "$watch" --idle 60
 one_line err "no idle source: GNOME: no session bus"
 grep -qF "Wayland: WAYLAND_DISPLAY is not set" "$tmp/err" || fail "no idle source, without WAYLAND_DISPLAY: $(cat "$tmp/err")"
-run 1 WAYLAND_DISPLAY="$tmp/run/no-such-display" "$watch"
-one_line err "Wayland: no Wayland compositor answers at '$tmp/run/no-such-display'"
+# A display that names nothing is refused before anything is watched: WAYLAND_DISPLAY as a
+# path, as a name in the runtime folder, or empty; DISPLAY where there is no compositor.
+while IFS='|' read -r variable value named; do
+    [[ -n $variable ]] || continue
+    run 1 "$variable=${value//RUN/$tmp/run}" "$watch"
+    one_line err "${named//RUN/$tmp/run}"
+done <<'EOF_CASES'
+WAYLAND_DISPLAY|RUN/no-such-display|WAYLAND_DISPLAY names RUN/no-such-display, which is no compositor's socket
+WAYLAND_DISPLAY|wayland-none|WAYLAND_DISPLAY is 'wayland-none', but RUN/wayland-none is no compositor's socket
+WAYLAND_DISPLAY||WAYLAND_DISPLAY is set but empty
+DISPLAY||DISPLAY is '', which names no X server here
+DISPLAY|no-x-server|DISPLAY is 'no-x-server', which names no X server here
+EOF_CASES
+# Not a socket: a plain file in the socket's place.
+touch "$tmp/run/plain-file"
+run 1 WAYLAND_DISPLAY=plain-file "$watch"
+one_line err "but $tmp/run/plain-file is no compositor's socket"
 # A session bus without GNOME's idle monitor.
 dbus-daemon --session --nofork --address="unix:path=$tmp/run/bus" >/dev/null 2>&1 &
 bus_pid=$!
