@@ -90,19 +90,27 @@ one_line err "XDG_RUNTIME_DIR is not set"
 # --enable writes the packaged entry with this watcher's path and idle time; it stays valid.
 entry=$tmp/home/.config/autostart/orrery-watch.desktop
 run 0 "$watch" --enable --idle 90
-one_line out "on from your next login ($entry)"
+one_line out "on from your next login, starting the saver after 90 s without input ($entry)"
 desktop-file-validate "$entry" >"$tmp/validate" 2>&1 && [[ ! -s $tmp/validate ]] || fail "the entry is not valid: $(cat "$tmp/validate")"
 exec_line=$(grep '^Exec=' "$entry")
 [[ $exec_line == "Exec=\"$watch\" --idle 90" ]] || fail "the entry starts $exec_line"
 [[ $(grep '^TryExec=' "$entry") == "TryExec=$watch" ]] || fail "the entry's $(grep '^TryExec=' "$entry")"
 diff <(grep -v -e '^Exec=' -e '^TryExec=' "$2") <(grep -v -e '^Exec=' -e '^TryExec=' "$entry") >/dev/null ||
     fail "the entry differs from the packaged one beyond Exec and TryExec: $(cat "$entry")"
-# Again without --idle: the desktop's default.
+# Again without --idle: the idle time it had stays, and is named.
 run 0 "$watch" --enable
-[[ $(grep '^Exec=' "$entry") == "Exec=\"$watch\"" ]] || fail "--enable without --idle wrote $(grep '^Exec=' "$entry")"
-# XDG_CONFIG_HOME moves it.
+one_line out "starting the saver after 90 s without input"
+[[ $(grep '^Exec=' "$entry") == "Exec=\"$watch\" --idle 90" ]] || fail "--enable without --idle wrote $(grep '^Exec=' "$entry")"
+# XDG_CONFIG_HOME moves it; a new entry without --idle has the desktop's default.
 run 0 XDG_CONFIG_HOME="$tmp/config" "$watch" --enable
 [[ -f $tmp/config/autostart/orrery-watch.desktop ]] || fail "--enable did not write into XDG_CONFIG_HOME"
+one_line out "starting the saver after the desktop's default idle time"
+[[ $(grep '^Exec=' "$tmp/config/autostart/orrery-watch.desktop") == "Exec=\"$watch\"" ]] ||
+    fail "a first --enable without --idle wrote $(grep '^Exec=' "$tmp/config/autostart/orrery-watch.desktop")"
+# A folder it cannot make is named, with the real reason.
+touch "$tmp/not-a-folder"
+run 1 XDG_CONFIG_HOME="$tmp/not-a-folder/config" "$watch" --enable
+one_line err "cannot make $tmp/not-a-folder/config: Not a directory"
 run 0 "$watch" --disable
 one_line out "off from your next login (removed $entry)"
 [[ -e $entry ]] && fail "--disable left $entry"
