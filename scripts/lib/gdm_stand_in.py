@@ -76,7 +76,11 @@ def main():
                 emit("Problem", service, "Sorry, that didn't work. Please try again.")
                 emit("VerificationFailed", service)
 
+    # A server keeps no connection of its own: each is kept here, or it closes.
+    connections = []
+
     def new_connection(_server, connection):
+        connections.append(connection)
         connection.register_object(SESSION, verifier_info, verifier_call, None, None)
         return True
 

@@ -38,7 +38,7 @@ desktop_dir=""
 desktop_kind=""
 desktop_pids=()
 desktop_lockable=${desktop_lockable:-false}
-desktop_password=orrery-unlock-test
+desktop_password=orreryunlock
 
 private_desktop_as_user() {
     private_desktop_user=()

@@ -3,8 +3,13 @@
 #   wayland_watch_test.sh SCENARIO WATCH SAVER ENTRY
 #   sway        through sway's idle protocol (1.7: org_kde_kwin_idle, 1.10: ext_idle_notifier_v1)
 #               the watcher starts the saver after the idle time, a key ends it, it starts again;
-#               a second watcher says so and exits 1; when sway goes the watcher exits 1 with one
-#               line
+#               a second watcher, its WAYLAND_DISPLAY the socket's path where the first's is its
+#               name, says so and exits 1; when sway goes the watcher exits 1 with one line
+#   swaylock    swaylock locks while the saver runs, and the saver gives way; after a key at
+#               the lock, for 12 s, no saver runs on behind it (one started there finds the lock
+#               and ends by itself, and the watcher says so once); the password typed unlocks,
+#               and the saver starts the full idle time after that and shows. Root only: the
+#               test adds a user with a password for swaylock's PAM check, and removes it
 #   no-saver    the saver beside the watcher is missing: one line an idle period, no retry loop
 #   no-protocol weston 10 has no idle protocol: one line naming what was tried, exit 1
 #   installed-sway  the Debian package installed, README's sway line (`exec orrery-watch --idle N`)
@@ -19,6 +24,7 @@ here=$(dirname "$(readlink -f "$0")")
 
 tools=(sway swaymsg grim wtype convert compare python3)
 [[ $scenario != sway ]] || tools+=(wayland-info)
+[[ $scenario != swaylock ]] || tools+=(swaylock useradd chpasswd)
 [[ $scenario != no-protocol ]] || tools=(weston python3)
 for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
@@ -52,7 +58,8 @@ sway)
     # The watcher takes ext_idle_notifier_v1 where it is offered.
     protocol=org_kde_kwin_idle
     wayland_run wayland-info | grep -q "'ext_idle_notifier_v1'" && protocol=ext_idle_notifier_v1
-    start_watcher --idle 2
+    # By the socket's name here, by its path (the harness's WAYLAND_DISPLAY) for the second.
+    WAYLAND_DISPLAY=wayland-1 start_watcher --idle 2
     grep -q "$protocol" "$folder/watcher.out" || fail "the watcher does not use $protocol: $(cat "$folder/watcher.out")"
     for round in 1 2; do
         await 30 saver_running || fail "round $round: no saver 30 s after the idle time: $(cat "$folder/watcher.out")"
@@ -76,6 +83,53 @@ sway)
     [[ $status -eq 1 && $(wc -l <<<"$lines") -eq 1 && $lines == *"lost the Wayland compositor"* ]] ||
         fail "after sway went the watcher exited $status and printed: $lines"
     echo "passed: $(cat "$folder/second.out"); $lines"
+    ;;
+swaylock)
+    (($(id -u) == 0)) || { echo "needs root to add a user with a password for swaylock: skipped"; exit 77; }
+    password=orreryunlock
+    wayland_user=orrery-lock-$$-$RANDOM
+    useradd --no-create-home --shell /usr/sbin/nologin "$wayland_user" || fail "cannot add a user"
+    trap 'wayland_stop; userdel "$wayland_user" 2>/dev/null' EXIT
+    echo "$wayland_user:$password" | chpasswd || fail "cannot give $wayland_user a password"
+    wayland_start 1280x800 || fail "sway did not start"
+    folder=$wayland_dir
+    watch_install "$2" "$3" "$4"
+    wayland_keyboard || fail "no keyboard"
+    start_watcher --idle 3
+    await 30 saver_running || fail "no saver 30 s after the idle time: $(cat "$folder/watcher.out")"
+    saver=$(saver_pids)
+    wayland_spawn lock swaylock --color 336699
+    await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "the saver still runs 15 s after swaylock started"
+    # Escape at the lock, a key that types nothing, begins an idle period.
+    wayland_spawn at_lock wtype -k Escape -k Escape -s 86400000
+    declare -A seen=()
+    deadline=$((${EPOCHREALTIME//[.,]/} + 12000000))
+    while ((${EPOCHREALTIME//[.,]/} < deadline)); do
+        kill -0 "$lock" 2>/dev/null || fail "swaylock ended: $(cat "$folder/lock.out")"
+        now=${EPOCHREALTIME//[.,]/}
+        for pid in $(saver_pids); do
+            [[ -n ${seen[$pid]:-} ]] || seen[$pid]=$now
+            # It waits 2 s for the keyboard; 6 s allow for a loaded machine.
+            ((now - seen[$pid] < 6000000)) || fail "a saver (PID $pid) runs on behind swaylock, 6 s after it started: $(cat "$folder/watcher.out")"
+        done
+        sleep 0.1
+    done
+    saver_running && fail "a saver runs behind swaylock 12 s after the key there"
+    lines=$(watch_lines "$folder/watcher.out")
+    [[ $(wc -l <<<"$lines") -eq 1 && $lines == *"the saver got no keyboard, so a screen lock holds the session"* ]] ||
+        fail "the watcher did not say once that the saver found the lock: $(cat "$folder/watcher.out")"
+    echo "12 s after a key at the lock: ${#seen[@]} saver(s) started behind it, each ended by itself; the watcher said: $lines"
+    before=${EPOCHREALTIME//[.,]/}
+    wayland_spawn unlock wtype -k Escape -k Escape "$password" -k Return -s 86400000
+    await 20 eval '! kill -0 "$lock" 2>/dev/null' || fail "swaylock still runs 20 s after the password"
+    await 30 saver_running || fail "no saver 30 s after the unlock: $(cat "$folder/watcher.out")"
+    after=$(((${EPOCHREALTIME//[.,]/} - before) / 100000))
+    ((after >= 3 * 95 / 10 - 1)) || fail "the saver started $((after / 10)).$((after % 10)) s after the password, before the idle time of 3 s"
+    saver=$(saver_pids)
+    await 40 wayland_picture HEADLESS-1 || fail "no moving white circles on black after the unlock: $(cat "$folder/HEADLESS-1.counts")"
+    wayland_type a
+    await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "the saver still runs 15 s after a key"
+    echo "passed: unlocked, the saver started $((after / 10)).$((after % 10)) s after the password (idle time 3 s); $(cat "$folder/HEADLESS-1.counts")"
     ;;
 no-saver)
     wayland_start 1280x800 || fail "sway did not start"
