@@ -12,9 +12,12 @@
 #               test adds a user with a password for swaylock's PAM check, and removes it
 #   no-saver    the saver beside the watcher is missing: one line an idle period, no retry loop
 #   no-protocol weston 10 has no idle protocol: one line naming what was tried, exit 1
-#   installed-sway  the Debian package installed, README's sway line (`exec orrery-watch --idle N`)
-#               given to sway as a command, its time shortened to 1 s: the installed saver starts
-#               and a key ends it. Takes the package lock of the other installed-package tests
+#   installed-sway  the Debian package installed, README's sway lines (`exec orrery-watch --idle N`
+#               and the `exec swayidle ... swaylock` after it) given to sway as commands, their
+#               times shortened to 1 s and 8 s: the installed saver starts and a key ends it; it
+#               starts again, swaylock locks over it and it gives way; after a key at the lock no
+#               saver runs on behind it (the user has no password to unlock with). Takes the
+#               package lock of the other installed-package tests
 # WATCH, SAVER and ENTRY are the built watcher, saver and packaged autostart entry (for
 # installed-sway: the package, the built saver and README.md). Exits 77 (skipped) when its
 # compositor (sway or weston), wtype or ImageMagick is missing. Everything it starts it ends by PID.
@@ -98,6 +101,7 @@ swaylock)
     start_watcher --idle 3
     await 30 saver_running || fail "no saver 30 s after the idle time: $(cat "$folder/watcher.out")"
     saver=$(saver_pids)
+    await 40 wayland_picture HEADLESS-1 || fail "no moving white circles on black: $(cat "$folder/HEADLESS-1.counts")"
     wayland_spawn lock swaylock --color 336699
     await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "the saver still runs 15 s after swaylock started"
     # Escape at the lock, a key that types nothing, begins an idle period.
@@ -150,8 +154,11 @@ no-saver)
     echo "passed: $(watch_lines "$folder/watcher.out" | head -n1)"
     ;;
 installed-sway)
-    line=$(grep -o -m1 -E 'exec orrery-watch --idle [0-9]+' "$4") || fail "README.md has no sway line for orrery-watch"
+    line=$(grep -x -m1 -E 'exec orrery-watch --idle [0-9]+' "$4") || fail "README.md has no sway line for orrery-watch"
     command=$(sed -E 's/--idle [0-9]+$/--idle 1/' <<<"${line#exec }")
+    lock_line=$(grep -x -A1 -m1 -E 'exec orrery-watch --idle [0-9]+' "$4" | tail -n1)
+    lock_command=$(sed -E 's/ timeout [0-9]+ / timeout 8 /' <<<"${lock_line#exec }")
+    [[ $lock_command == "swayidle "*" timeout 8 '"*swaylock* ]] || fail "README's line after '$line' locks no screen with swaylock: $lock_line"
     wayland_start 1280x800 || fail "sway did not start"
     folder=$wayland_dir saver_program=/usr/libexec/xscreensaver/orrery
     wayland_keyboard || fail "no keyboard"
@@ -160,9 +167,34 @@ installed-sway)
     await 30 saver_running || fail "no saver 30 s after: exec $command"
     saver=$(saver_pids)
     await 40 wayland_picture HEADLESS-1 || fail "no moving white circles on black: $(cat "$folder/HEADLESS-1.counts")"
+    wayland_msg exec "$lock_command" >/dev/null || fail "sway did not take: exec $lock_command"
     wayland_type a
     await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "the saver still runs 15 s after a key"
-    echo "passed: $line, run as: exec $command"
+    # Idle again: the saver, then the lock over it, which it gives way to.
+    await 30 saver_running || fail "no saver after the key: exec $command"
+    saver=$(saver_pids)
+    lock_pid() {
+        local pid
+        for pid in $(wayland_clients); do
+            [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == "$(command -v swaylock)" ]] && { echo "$pid"; return 0; }
+        done
+        return 1
+    }
+    await 30 lock_pid >/dev/null || fail "no swaylock 30 s after the saver came: exec $lock_command"
+    await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "the saver still runs 15 s after swaylock came"
+    wayland_spawn at_lock wtype -k Escape -k Escape -s 86400000
+    declare -A seen=()
+    deadline=$((${EPOCHREALTIME//[.,]/} + 8000000))
+    while ((${EPOCHREALTIME//[.,]/} < deadline)); do
+        lock_pid >/dev/null || fail "swaylock ended"
+        now=${EPOCHREALTIME//[.,]/}
+        for pid in $(saver_pids); do
+            [[ -n ${seen[$pid]:-} ]] || seen[$pid]=$now
+            ((now - seen[$pid] < 6000000)) || fail "a saver (PID $pid) runs on behind swaylock, 6 s after it started"
+        done
+        sleep 0.1
+    done
+    echo "passed: $line and $lock_line, run as: exec $command; exec $lock_command; behind the lock ${#seen[@]} saver(s) started and ended by themselves"
     ;;
 no-protocol)
     wayland_start_weston 640x400 || fail "weston did not start"
