@@ -107,7 +107,17 @@ run 0 XDG_CONFIG_HOME="$tmp/config" "$watch" --enable
 one_line out "starting the saver after the desktop's default idle time"
 [[ $(grep '^Exec=' "$tmp/config/autostart/orrery-watch.desktop") == "Exec=\"$watch\"" ]] ||
     fail "a first --enable without --idle wrote $(grep '^Exec=' "$tmp/config/autostart/orrery-watch.desktop")"
-# A folder it cannot make is named, with the real reason.
+# A folder it cannot make is named, with the real reason: one it may not write in (root may
+# write anywhere, so root runs it as nobody, for whom this folder is searchable), and a file in
+# a folder's place.
+mkdir -m 555 "$tmp/read-only"
+as_other=()
+if (($(id -u) == 0)); then
+    chmod 711 "$tmp"
+    as_other=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+run 1 "${as_other[@]}" env XDG_CONFIG_HOME="$tmp/read-only/config" "$watch" --enable
+one_line err "cannot make $tmp/read-only/config: Permission denied"
 touch "$tmp/not-a-folder"
 run 1 XDG_CONFIG_HOME="$tmp/not-a-folder/config" "$watch" --enable
 one_line err "cannot make $tmp/not-a-folder/config: Not a directory"

@@ -10,6 +10,10 @@
 #               and ends by itself, and the watcher says so once); the password typed unlocks,
 #               and the saver starts the full idle time after that and shows. Root only: the
 #               test adds a user with a password for swaylock's PAM check, and removes it
+#   logind      sway where logind runs (python3-dbusmock's, on a system bus of the test's own)
+#               and a program sets the session's LockedHint: no saver while it is set, however
+#               often keys begin an idle period; cleared, the saver starts the full idle time
+#               after, and a key ends it
 #   no-saver    the saver beside the watcher is missing: one line an idle period, no retry loop
 #   no-protocol weston 10 has no idle protocol: one line naming what was tried, exit 1
 #   installed-sway  the Debian package installed, README's sway lines (`exec orrery-watch --idle N`
@@ -28,6 +32,7 @@ here=$(dirname "$(readlink -f "$0")")
 tools=(sway swaymsg grim wtype convert compare python3)
 [[ $scenario != sway ]] || tools+=(wayland-info)
 [[ $scenario != swaylock ]] || tools+=(swaylock useradd chpasswd)
+[[ $scenario != logind ]] || tools+=(dbus-daemon gdbus)
 [[ $scenario != no-protocol ]] || tools=(weston python3)
 for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
@@ -134,6 +139,43 @@ swaylock)
     wayland_type a
     await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "the saver still runs 15 s after a key"
     echo "passed: unlocked, the saver started $((after / 10)).$((after % 10)) s after the password (idle time 3 s); $(cat "$folder/HEADLESS-1.counts")"
+    ;;
+logind)
+    PATH=/usr/bin:/bin python3 -c 'import dbusmock' 2>/dev/null || { echo "python3-dbusmock missing: skipped"; exit 77; }
+    wayland_start 1280x800 || fail "sway did not start"
+    folder=$wayland_dir
+    watch_install "$2" "$3" "$4"
+    wayland_keyboard || fail "no keyboard"
+    system=unix:path=$folder/system_bus_socket
+    wayland_spawn system_bus dbus-daemon --config-file=/usr/share/dbus-1/session.conf --nofork --address="$system"
+    await 20 test -S "$folder/system_bus_socket" || fail "no system bus: $(cat "$folder/system_bus.out")"
+    logind() { wayland_run env DBUS_SYSTEM_BUS_ADDRESS="$system" gdbus call --system --dest org.freedesktop.login1 "$@"; }
+    wayland_spawn logind env DBUS_SYSTEM_BUS_ADDRESS="$system" python3 -m dbusmock --system -t logind
+    await 20 eval 'logind --object-path /org/freedesktop/login1 --method org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1' ||
+        fail "logind's mock did not come up: $(cat "$folder/logind.out")"
+    logind --object-path /org/freedesktop/login1 --method org.freedesktop.DBus.Mock.AddSession auto seat0 \
+        "$(wayland_run id -u)" "$(wayland_run id -un)" true >/dev/null || fail "cannot add logind's session"
+    hint() { logind --object-path /org/freedesktop/login1/session/auto --method org.freedesktop.login1.Session.SetLockedHint "$1" >/dev/null; }
+    hint true || fail "cannot set LockedHint"
+    wayland_spawn watcher env DBUS_SYSTEM_BUS_ADDRESS="$system" XDG_SESSION_ID=auto "$prefix/bin/orrery-watch" --idle 2
+    await 20 grep -q "unless logind's LockedHint says the screen is locked" "$folder/watcher.out" ||
+        fail "the watcher does not ask logind: $(cat "$folder/watcher.out")"
+    for round in 1 2 3; do
+        wayland_type a
+        sleep 4
+        saver_running && fail "a saver started while LockedHint was set, 4 s after key $round"
+    done
+    before=${EPOCHREALTIME//[.,]/}
+    hint false
+    await 30 saver_running || fail "no saver 30 s after LockedHint was cleared: $(cat "$folder/watcher.out")"
+    after=$(((${EPOCHREALTIME//[.,]/} - before) / 100000))
+    ((after >= 2 * 95 / 10 - 1)) || fail "the saver started $((after / 10)).$((after % 10)) s after the unlock, before the idle time of 2 s"
+    saver=$(saver_pids)
+    await 40 wayland_picture HEADLESS-1 || fail "no moving white circles on black: $(cat "$folder/HEADLESS-1.counts")"
+    wayland_type a
+    await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "the saver still runs 15 s after a key"
+    [[ -z $(watch_lines "$folder/watcher.out") ]] || fail "the watcher said more than its start-up line: $(cat "$folder/watcher.out")"
+    echo "passed: no saver in three idle periods while LockedHint was set; cleared, the saver started $((after / 10)).$((after % 10)) s after (idle time 2 s)"
     ;;
 no-saver)
     wayland_start 1280x800 || fail "sway did not start"
