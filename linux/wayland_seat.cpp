@@ -180,10 +180,10 @@ void WaylandSeat::surfacesShown()
         focusDue = std::chrono::steady_clock::now() + FocusWait;
 }
 
-// A seat without a keyboard has no focus to give.
+// A seat without a keyboard has no focus to give; input that came first ended the saver as input.
 bool WaylandSeat::foundLocked() const
 {
-    return keyboard && !everFocused && std::chrono::steady_clock::now() >= focusDue;
+    return !ended && keyboard && !everFocused && std::chrono::steady_clock::now() >= focusDue;
 }
 
 void WaylandSeat::surfaceGone(wl_surface *surface)
