@@ -20,10 +20,17 @@
 #                   watcher starts, no saver while locked, however often keys at the lock begin
 #                   an idle period; the password typed unlocks, and the saver starts the full idle
 #                   time after it and shows; locked again, logind's Unlock (no input) unlocks, and
-#                   the saver starts the full idle time after that
+#                   the saver starts the full idle time after that; locked over the saver, the
+#                   saver gives way
 #   kwin-lock       KWin with its screen locker likewise: locked by
 #                   org.freedesktop.ScreenSaver.Lock, keys at the lock start no saver, logind's
-#                   Unlock unlocks, the saver the full idle time after it, and a key ends it
+#                   Unlock unlocks, the saver the full idle time after it, and a key ends it; locked
+#                   over the saver, the saver gives way
+#   gnome-blank-lock  README's GNOME line as written (`orrery-watch --enable`), gnome-session, and
+#                   GNOME's own blank and lock after Screen Blank, 8 s: the saver starts after the
+#                   default 4 s, GNOME locks over it at 8 s and the saver gives way; keys at the
+#                   lock start no saver; the password typed unlocks, and the saver starts the full
+#                   idle time after it. Root only, as gnome-session
 #   installed-gnome the Debian package installed, README's GNOME line as written (the same as its
 #                   Plasma line) turns the watcher on, with GNOME's Screen Blank at 8 s; at login
 #                   gnome-session starts /usr/bin/orrery-watch, which starts the installed saver
@@ -50,14 +57,15 @@ for tool in $tools dbus-daemon convert compare; do
 done
 PATH=/usr/bin:/bin python3 -c 'import dbus' 2>/dev/null || { echo "python3-dbus missing: skipped"; exit 77; }
 if [[ $scenario == *-lock ]]; then
+    [[ $scenario != gnome-blank-lock ]] || command -v desktop-file-validate >/dev/null || { echo "desktop-file-validate missing: skipped"; exit 77; }
     PATH=/usr/bin:/bin python3 -c 'import dbusmock' 2>/dev/null || { echo "python3-dbusmock missing: skipped"; exit 77; }
     [[ $kind == kwin ]] || command -v gjs >/dev/null || { echo "gjs (GNOME's org.gnome.ScreenSaver) missing: skipped"; exit 77; }
     [[ $kind == gnome-shell ]] || ls /usr/lib/*/libexec/kscreenlocker_greet >/dev/null 2>&1 ||
         { echo "KDE's screen locker greeter (plasma-workspace) missing: skipped"; exit 77; }
     desktop_lockable=true
 fi
-[[ $scenario == gnome-session && $(id -u) -ne 0 ]] && { echo "needs root for gnome-session's private /tmp: skipped"; exit 77; }
-if [[ $scenario == gnome-session || $scenario == installed-gnome ]] && ! gnome-session --help 2>/dev/null | grep -q -- --builtin; then
+[[ $scenario == gnome-session* || $scenario == gnome-blank-lock ]] && (($(id -u) != 0)) && { echo "needs root for gnome-session's private /tmp: skipped"; exit 77; }
+if [[ $scenario == gnome-session || $scenario == installed-gnome || $scenario == gnome-blank-lock ]] && ! gnome-session --help 2>/dev/null | grep -q -- --builtin; then
     echo "gnome-session has no --builtin (48 on): it starts a session only under systemd's user manager, which this test does not run: skipped"
     exit 77
 fi
@@ -209,6 +217,24 @@ unlocked_by() {
     rounds "send key 30"
 }
 
+# await_lock_over_saver SECONDS: a saver starts within the time, the screen locks over it (the
+# desktop's own lock, or one asked for now where none comes within the time) and it gives way.
+await_lock_over_saver() {
+    local saver
+    await "$1" saver_running || fail "no saver $1 s after the last input: $(cat "$folder/watcher.out")"
+    saver=$(saver_pids)
+    if [[ $scenario == gnome-blank-lock ]]; then
+        await 30 locked || fail "GNOME did not lock 30 s after the saver started"
+    else
+        # Past the saver's wait for the keyboard: still running, it has it, and shows.
+        sleep 3
+        kill -0 "$saver" 2>/dev/null || fail "the saver ended before the lock: $(cat "$folder/watcher.out")"
+        lock_screen
+    fi
+    await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "the saver still runs 15 s after the lock came over it"
+    echo "locked over the saver, which gave way"
+}
+
 overview_active() {
     desktop_call --dest org.gnome.Shell --object-path /org/gnome/Shell \
         --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive
@@ -262,8 +288,29 @@ gnome-lock | kwin-lock)
         saver_running && fail "a saver started behind the second lock"
     fi
     unlocked_by 3 "logind's Unlock" "desktop_logind Unlock >/dev/null"
+    await_lock_over_saver 30
     [[ -z $(watch_lines "$folder/watcher.out") ]] || fail "the watcher said more than its start-up line: $(cat "$folder/watcher.out")"
     echo passed
+    ;;
+gnome-blank-lock)
+    readme=$(dirname "$here")/../README.md
+    line=$(sed -n '/^### GNOME$/,/^### /p' "$readme" | sed -n '/^```sh$/,/^```$/p' | grep -v '^```')
+    [[ $line == "orrery-watch --enable" ]] || fail "README's GNOME section turns the watcher on with '$line'"
+    for setting in "session idle-delay 8" "screensaver lock-enabled true" "screensaver lock-delay 0"; do
+        # shellcheck disable=SC2086
+        desktop_run gsettings set org.gnome.desktop.${setting%% *} ${setting#* } || fail "cannot set $setting"
+    done
+    desktop_run sh -c "PATH=$prefix/bin:\$PATH; $line" >"$folder/enable.out" 2>&1 || fail "'$line' failed: $(cat "$folder/enable.out")"
+    desktop_session orrery-test org.gnome.SettingsDaemon.ScreensaverProxy
+    started() { grep -q "orrery-watch: starting .* after 4 s .* unless $lock_name says" "$folder/session.out"; }
+    await 30 started ||
+        fail "gnome-session did not start the watcher, with 4 s and GNOME's lock: $(grep orrery-watch "$folder/session.out")"
+    # The watcher's lines go to gnome-session's output.
+    grep orrery-watch "$folder/session.out" >"$folder/watcher.out"
+    await_lock_over_saver 40
+    behind_lock 4
+    unlocked_by 4 "the password typed" "send key 1; send type $desktop_password"
+    echo "passed: $line; $(grep 'orrery-watch: starting' "$folder/session.out")"
     ;;
 installed-gnome)
     # README's line for GNOME, and the same for Plasma, whose autostart folder is the same.
