@@ -87,6 +87,7 @@ constexpr Scenario Scenarios[] = {
     { "focus-own-surfaces", 2, 3 },    // it moves from one output's surface to the other's; a key
     { "focus-output-removed", 2, 3 },  // the output under the focused surface goes; a key
     { "unfocused", 1, 1 },             // no keyboard focus ever; a button
+    { "locked", 2, 0 },                // no keyboard focus ever, as behind a lock: exit 3 by itself
 };
 
 // The saver's frame period in the picture scenario (its --delay), and how long its second frame
@@ -121,6 +122,7 @@ struct Surface
     std::vector<std::uint8_t> secondPicture;  // RGB rows, top first
     std::vector<std::chrono::steady_clock::time_point> commitTimes;  // of the first two buffers
     std::chrono::steady_clock::time_point lateFrameSent;              // the picture scenario's callback
+    std::chrono::steady_clock::time_point firstConfigureSent;
 };
 
 // The buffer's pixels as RGB rows, top first; empty unless it is XRGB8888 or ARGB8888, whose
@@ -236,6 +238,7 @@ const struct wl_surface_interface surfaceImplementation = {
             wl_array_release(&states);
             xdg_surface_send_configure(surface->shellSurface, wl_display_next_serial(surface->fixture->display));
             surface->configured = true;
+            surface->firstConfigureSent = std::chrono::steady_clock::now();
         }
         surface->scale = surface->pendingScale;
         surface->destination = surface->pendingDestination;
@@ -490,10 +493,14 @@ void sendFrames(Surface &surface)
 }
 
 // As sway does, a full-screen surface's first buffer is followed by a configure with its
-// output's size; a window is told the output it is on, and the fractional scale preferred for it.
+// output's size, and the first output's by the keyboard focus, unless the scenario plays the
+// focus itself or gives none; a window is told the output it is on, and the fractional scale
+// preferred for it.
 void Fixture::firstBuffer(Surface &surface)
 {
     if (surface.output >= 0) {
+        if (surface.output == 0 && scenario.rfind("focus", 0) != 0 && scenario != "unfocused" && scenario != "locked")
+            keyboardEnter(surface);
         const OutputSize size = logicalSize(surface.output);
         wl_array states;
         wl_array_init(&states);
@@ -710,7 +717,15 @@ void Fixture::checkVerdict(int status, const std::string &stderrText)
         expectLine("Wayland");
         return;
     }
-    expectExit(0);
+    if (scenario == "locked") {
+        // Not before the wait the saver gives the compositor to focus it, counted from after
+        // the first configure.
+        const Surface *first = surfaces.empty() ? nullptr : surfaces.front();
+        const std::chrono::duration<double> lasted = std::chrono::steady_clock::now() - (first ? first->firstConfigureSent : std::chrono::steady_clock::now());
+        if (!first || lasted.count() < 2.0)
+            faults.push_back("the saver ended " + std::to_string(lasted.count()) + " s after its first configure, before 2 s");
+    }
+    expectExit(scenario == "locked" ? 3 : 0);
     if (!stderrText.empty())
         faults.push_back("stderr: " + stderrText);
     for (const Surface *surface : surfaces)
