@@ -1,5 +1,5 @@
 // What a frame of the Linux saver touches: the saver's world and picture, frame after frame as the
-// saver draws them, and per frame the 16-px tiles redrawn, their pixels and the rectangles they
+// saver draws them, and per frame the 8-px tiles redrawn, their pixels and the rectangles they
 // make, which the X11 saver sends and a Wayland commit names as damage. Counts only, no timing:
 //   frame_damage [WxH ...]     (default 1920x1080 1280x800 312x213)
 // Each size starts from the saver's first layout and skips its first 20 s, while the satellites

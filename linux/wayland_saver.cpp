@@ -227,6 +227,8 @@ int WaylandSaver::run()
     // The first configures, so that the first frame on every surface is the clock's first.
     if (wl_display_roundtrip(display) < 0)
         return connectionLost();
+    for (const auto &seat : seats)
+        seat->surfacesShown();
 
     FrameClock clock(FrameClock::Clock::now(), std::chrono::microseconds(options.delay));
     while (!ended() && !signals.received()) {
@@ -240,7 +242,8 @@ int WaylandSaver::run()
         if (!waitForWork(clock.nextDue(), signals.readFd()))
             return connectionLost();
     }
-    return 0;
+    const bool locked = std::any_of(seats.begin(), seats.end(), [](const auto &s) { return s->foundLocked(); });
+    return locked && !signals.received() ? WaylandSeat::LockedExitCode : 0;
 }
 
 // Waits for the compositor's events, a signal or the next frame, whichever comes first, and

@@ -9,7 +9,8 @@ struct wl_display;
 // full-screen toplevel on each output (outputs that come and go while it runs included), else one
 // window. Returns the exit code: 0 when input, the compositor's close or SIGTERM/SIGINT ended it
 // (for the caller then to raise that signal again, see termination_signals.h), 1 when the
-// compositor lacks what the saver needs or goes away (one line on stderr saying which).
+// compositor lacks what the saver needs or goes away (one line on stderr saying which),
+// WaylandSeat::LockedExitCode when it found itself behind a screen lock.
 int runWaylandSaver(const Options &options, wl_display *display);
 
 #endif

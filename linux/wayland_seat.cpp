@@ -67,7 +67,10 @@ const wl_keyboard_listener WaylandSeat::keyboardListener = {
     // The keymap's descriptor is ours to close; the saver needs no keymap.
     [](void *, wl_keyboard *, uint32_t, int32_t fd, uint32_t) { close(fd); },
     // Keys already held when the focus arrives are not new input.
-    [](void *data, wl_keyboard *, uint32_t, wl_surface *surface, wl_array *) { seatOf(data)->focused = surface; },
+    [](void *data, wl_keyboard *, uint32_t, wl_surface *surface, wl_array *) {
+        seatOf(data)->focused = surface;
+        seatOf(data)->everFocused = true;
+    },
     [](void *data, wl_keyboard *, uint32_t, wl_surface *surface) { seatOf(data)->focusLeft(surface); },
     [](void *data, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t state) {
         if (state == WL_KEYBOARD_KEY_STATE_PRESSED)
@@ -169,6 +172,18 @@ void WaylandSeat::focusLeft(wl_surface *surface)
         focusCheck = wl_display_sync(display);
         wl_callback_add_listener(focusCheck, &focusCheckListener, this);
     }
+}
+
+void WaylandSeat::surfacesShown()
+{
+    if (givesWay)
+        focusDue = std::chrono::steady_clock::now() + FocusWait;
+}
+
+// A seat without a keyboard has no focus to give; input that came first ended the saver as input.
+bool WaylandSeat::foundLocked() const
+{
+    return !ended && keyboard && !everFocused && std::chrono::steady_clock::now() >= focusDue;
 }
 
 void WaylandSeat::surfaceGone(wl_surface *surface)

@@ -1,6 +1,7 @@
 #ifndef ORRERY_LINUX_WAYLAND_SEAT_H
 #define ORRERY_LINUX_WAYLAND_SEAT_H
 
+#include <chrono>
 #include <cstdint>
 
 struct wl_callback;
@@ -26,10 +27,19 @@ struct wl_touch_listener;
 // it, once the compositor has answered a sync sent after the leave, so that focus moving on to
 // another of the saver's surfaces, which comes with the leave, does not. Nor does focus that goes
 // with a surface the saver destroys (its output went away).
+//
+// A full-screen saver that gets no keyboard focus at all within FocusWait of showing its
+// surfaces, on a seat that has a keyboard, was started behind a screen lock (a desktop's lock
+// screen, swaylock): there it would get almost no frames and none of the keys typed at the lock,
+// and be on screen after the unlock. It ends then too, and the saver's exit code says so.
 class WaylandSeat
 {
 public:
     static constexpr uint32_t MaxVersion = 5;
+    static constexpr std::chrono::milliseconds FocusWait{ 2000 };
+    // What the saver exits with when it found itself behind a lock, for the program that
+    // started it to tell from an end by input.
+    static constexpr int LockedExitCode = 3;
 
     // Takes the seat, bound at a version of at most MaxVersion; name is its registry name.
     // givesWay: the keyboard focus leaving for another client ends the saver.
@@ -39,7 +49,10 @@ public:
     WaylandSeat &operator=(const WaylandSeat &) = delete;
 
     uint32_t name() const { return registryName; }
-    bool endedSaver() const { return ended; }
+    bool endedSaver() const { return ended || foundLocked(); }
+    bool foundLocked() const;
+    // The saver's surfaces are configured and their first frames follow now.
+    void surfacesShown();
     // The saver is about to destroy one of its surfaces.
     void surfaceGone(wl_surface *surface);
 
@@ -67,6 +80,8 @@ private:
     wl_surface *focused = nullptr;     // the saver's surface with the keyboard focus
     wl_surface *lostFrom = nullptr;    // the one that lost it, until the focus check answers
     wl_callback *focusCheck = nullptr;
+    bool everFocused = false;
+    std::chrono::steady_clock::time_point focusDue = std::chrono::steady_clock::time_point::max();
     bool ended = false;
 };
 

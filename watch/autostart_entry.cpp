@@ -7,7 +7,10 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,6 +46,42 @@ void complain(const QString &line)
     std::fprintf(stderr, "orrery-watch: %s\n", qPrintable(line));
 }
 
+// Makes the folder and those above it that are missing; else the reason, naming the folder that
+// could not be made (QDir::mkpath tells no reason).
+QString makeFolder(const QString &folder)
+{
+    if (QFileInfo(folder).isDir())
+        return QString();
+    const QString parent = QFileInfo(folder).path();
+    if (parent != folder) {
+        const QString fault = makeFolder(parent);
+        if (!fault.isEmpty())
+            return fault;
+    }
+    if (mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        return "cannot make " + folder + ": " + std::strerror(errno);
+    return QString();
+}
+
+// The idle time of the entry there is already, from its Exec line's --idle.
+std::optional<int> idleOfEntry(const QString &path)
+{
+    QFile entry(path);
+    if (!entry.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    for (const QString &line : QString::fromUtf8(entry.readAll()).split('\n')) {
+        if (!line.startsWith("Exec="))
+            continue;
+        const QStringList words = line.split(' ', Qt::SkipEmptyParts);
+        const int at = words.indexOf("--idle");
+        bool number = false;
+        const int seconds = at >= 0 && at + 1 < words.size() ? words[at + 1].toInt(&number) : 0;
+        if (number && seconds > 0)
+            return seconds;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int AutostartEntry::enable(const QString &watcher, std::optional<int> idleSeconds)
@@ -53,6 +92,10 @@ int AutostartEntry::enable(const QString &watcher, std::optional<int> idleSecond
         complain("cannot read the autostart entry installed beside the watcher, " + shipped + ": " + source.errorString());
         return 1;
     }
+    const QString path = entryPath();
+    // Turned on again without --idle: the time it had stays.
+    if (!idleSeconds)
+        idleSeconds = idleOfEntry(path);
     QString exec = execArgument(watcher);
     if (idleSeconds)
         exec += " --idle " + QString::number(*idleSeconds);
@@ -64,15 +107,21 @@ int AutostartEntry::enable(const QString &watcher, std::optional<int> idleSecond
             line = "TryExec=" + stringValue(watcher);
     }
 
-    const QString path = entryPath();
-    QDir().mkpath(QFileInfo(path).path());
+    const QString folderFault = makeFolder(QFileInfo(path).path());
+    if (!folderFault.isEmpty()) {
+        complain(folderFault);
+        return 1;
+    }
     QSaveFile entry(path);
     if (!entry.open(QIODevice::WriteOnly | QIODevice::Text) || entry.write(lines.join('\n').toUtf8()) < 0 ||
         !entry.commit()) {
         complain("cannot write " + path + ": " + entry.errorString());
         return 1;
     }
-    std::printf("orrery-watch: on from your next login (%s)\n", qPrintable(path));
+    const QString after = idleSeconds ? QString("after %1 s without input").arg(*idleSeconds)
+                                      : QString("after the desktop's default idle time (orrery-watch --help)");
+    std::printf("orrery-watch: on from your next login, starting the saver %s (%s)\n", qPrintable(after),
+                qPrintable(path));
     return 0;
 }
 

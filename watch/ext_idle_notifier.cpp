@@ -16,8 +16,18 @@ ExtIdleNotifier::~ExtIdleNotifier()
     ext_idle_notifier_v1_destroy(notifier);
 }
 
+// A new notification's time counts from its making.
+void ExtIdleNotifier::restart()
+{
+    if (notification)
+        ext_idle_notification_v1_destroy(notification);
+    notification = nullptr;
+    watch(after);
+}
+
 void ExtIdleNotifier::watch(std::chrono::milliseconds after)
 {
+    this->after = after;
     static const ext_idle_notification_v1_listener listener = {
         [](void *data, ext_idle_notification_v1 *) { Q_EMIT static_cast<ExtIdleNotifier *>(data)->idled(); },
         [](void *, ext_idle_notification_v1 *) {},

@@ -22,11 +22,13 @@ public:
 
     QString name() const override { return "the Wayland compositor's ext_idle_notifier_v1"; }
     void watch(std::chrono::milliseconds after) override;
+    void restart() override;
 
 private:
     std::unique_ptr<WaylandIdleConnection> connection;
     ext_idle_notifier_v1 *notifier;
     ext_idle_notification_v1 *notification = nullptr;
+    std::chrono::milliseconds after{};
 };
 
 #endif

@@ -21,6 +21,9 @@ public:
     virtual std::optional<std::chrono::seconds> blankDelay() const { return std::nullopt; }
     // From now on idled() comes each time the session has been idle for `after`. Called once.
     virtual void watch(std::chrono::milliseconds after) = 0;
+    // Counts the idle time from now, as after input: a screen unlocked without a key (logind's
+    // Unlock) leaves the desktop's count where the lock left it, often past the idle time.
+    virtual void restart() = 0;
 
 Q_SIGNALS:
     void idled();                    // once an idle period, when the screen is ready for the saver

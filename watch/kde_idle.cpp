@@ -15,8 +15,18 @@ KdeIdle::~KdeIdle()
     org_kde_kwin_idle_destroy(idle);
 }
 
+// A new timeout counts from its making.
+void KdeIdle::restart()
+{
+    if (timeout)
+        org_kde_kwin_idle_timeout_release(timeout);
+    timeout = nullptr;
+    watch(after);
+}
+
 void KdeIdle::watch(std::chrono::milliseconds after)
 {
+    this->after = after;
     static const org_kde_kwin_idle_timeout_listener listener = {
         [](void *data, org_kde_kwin_idle_timeout *) { Q_EMIT static_cast<KdeIdle *>(data)->idled(); },
         [](void *, org_kde_kwin_idle_timeout *) {},

@@ -22,11 +22,13 @@ public:
 
     QString name() const override { return "the Wayland compositor's org_kde_kwin_idle"; }
     void watch(std::chrono::milliseconds after) override;
+    void restart() override;
 
 private:
     std::unique_ptr<WaylandIdleConnection> connection;
     org_kde_kwin_idle *idle;
     org_kde_kwin_idle_timeout *timeout = nullptr;
+    std::chrono::milliseconds after{};
 };
 
 #endif

@@ -2,7 +2,8 @@
 // program's screen saver (GNOME, KDE Plasma) and Wayland compositors with an idle protocol.
 #include "autostart_entry.h"
 #include "idle_source_choice.h"
-#include "session_lock.h"
+#include "screen_lock_choice.h"
+#include "session_claim.h"
 #include "watch_options.h"
 #include "watcher.h"
 
@@ -32,8 +33,8 @@ int main(int argc, char **argv)
         break;
     }
 
-    SessionLock lock;
-    const QString taken = lock.take();
+    SessionClaim claim;
+    const QString taken = claim.take();
     if (!taken.isEmpty()) {
         std::fprintf(stderr, "orrery-watch: %s\n", qPrintable(taken));
         return 1;
@@ -48,9 +49,13 @@ int main(int argc, char **argv)
     const QString saver = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../libexec/xscreensaver/orrery");
     const auto idle = options.idleSeconds ? std::chrono::seconds(*options.idleSeconds)
                                           : defaultIdleTime(source->blankDelay());
-    Watcher watcher(*source, saver);
+    QString lockTried;
+    std::unique_ptr<ScreenLock> lock = chooseScreenLock(lockTried);
+    Watcher watcher(*source, lock.get(), saver);
     watcher.start(idle);
-    std::fprintf(stderr, "orrery-watch: starting %s after %lld s without input, from %s\n", qPrintable(saver),
-                 static_cast<long long>(idle.count()), qPrintable(source->name()));
+    const QString unless = lock ? "unless " + lock->name() + " says the screen is locked"
+                                : "where no screen lock says so (" + lockTried + ")";
+    std::fprintf(stderr, "orrery-watch: starting %s after %lld s without input, from %s, %s\n", qPrintable(saver),
+                 static_cast<long long>(idle.count()), qPrintable(source->name()), qPrintable(unless));
     return application.exec();
 }

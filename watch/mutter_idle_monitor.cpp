@@ -51,20 +51,49 @@ std::optional<std::chrono::seconds> MutterIdleMonitor::blankDelay() const
 
 void MutterIdleMonitor::watch(std::chrono::milliseconds after)
 {
+    this->after = after;
     // Mutter sends WatchFired to the client that added the watch alone.
     bus.connect(Service, Path, Interface, "WatchFired", this, SLOT(watchFired(uint)));
-    QDBusMessage reply = call(bus, "AddIdleWatch", { QVariant::fromValue(quint64(after.count())) });
+    addWatch(after);
+}
+
+bool MutterIdleMonitor::addWatch(std::chrono::milliseconds interval)
+{
+    QDBusMessage reply = call(bus, "AddIdleWatch", { QVariant::fromValue(quint64(interval.count())) });
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         Q_EMIT lost(Service + " refused an idle watch (" + reply.errorMessage() + ")");
-        return;
+        return false;
     }
     watchId = reply.arguments().first().toUInt();
+    return true;
+}
+
+// Mutter counts from the last input and fires at once for a time already past: the watch moves
+// on by the idle time so far, until the next input brings the usual one back.
+void MutterIdleMonitor::restart()
+{
+    QDBusMessage idle = call(bus, "GetIdletime");
+    if (idle.type() != QDBusMessage::ReplyMessage || idle.arguments().isEmpty())
+        return;
+    call(bus, "RemoveWatch", { watchId });
+    if (!addWatch(after + std::chrono::milliseconds(idle.arguments().first().toULongLong())))
+        return;
+    if (!activeId) {
+        QDBusMessage active = call(bus, "AddUserActiveWatch");
+        if (active.type() == QDBusMessage::ReplyMessage && !active.arguments().isEmpty())
+            activeId = active.arguments().first().toUInt();
+    }
 }
 
 void MutterIdleMonitor::watchFired(uint id)
 {
-    if (id == watchId)
+    if (id == watchId) {
         overview.leave([this] { Q_EMIT idled(); });
+    } else if (id == activeId) {
+        activeId = 0;
+        call(bus, "RemoveWatch", { watchId });
+        addWatch(after);
+    }
 }
 
 void MutterIdleMonitor::disconnected()

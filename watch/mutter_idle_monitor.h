@@ -25,6 +25,7 @@ public:
     // org.gnome.desktop.session idle-delay, after which GNOME blanks the screen.
     std::optional<std::chrono::seconds> blankDelay() const override;
     void watch(std::chrono::milliseconds after) override;
+    void restart() override;
 
 private Q_SLOTS:
     void watchFired(uint id);
@@ -33,11 +34,14 @@ private Q_SLOTS:
 
 private:
     explicit MutterIdleMonitor(const QDBusConnection &bus);
+    bool addWatch(std::chrono::milliseconds interval);
 
     QDBusConnection bus;
     QDBusServiceWatcher owner;
     GnomeOverview overview;
+    std::chrono::milliseconds after{};
     uint watchId = 0;
+    uint activeId = 0;  // the watch for the next input, after a restart
 };
 
 #endif

@@ -53,8 +53,10 @@ void SaverProcess::reap()
     close(pidFd);
     pidFd = -1;
     pid = -1;
-    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+    const bool behindLock = WIFEXITED(status) && WEXITSTATUS(status) == LockedExitCode;
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0 && !behindLock)
         std::fprintf(stderr, "orrery-watch: the saver ended with exit code %d\n", WEXITSTATUS(status));
     else if (WIFSIGNALED(status))
         std::fprintf(stderr, "orrery-watch: the saver was ended by signal %d\n", WTERMSIG(status));
+    Q_EMIT ended(behindLock);
 }

@@ -19,9 +19,18 @@ public:
     explicit SaverProcess(const QString &program);
     ~SaverProcess() override;
 
+    // The saver's exit code when it found itself behind a screen lock: on Wayland, a full-screen
+    // saver that the compositor gives no keyboard soon after it shows is behind one (orrery(6)).
+    static constexpr int LockedExitCode = 3;
+
     bool running() const { return pid > 0; }
     // Starts `program --fullscreen`; says so in one line on stderr when it cannot.
     void start();
+
+Q_SIGNALS:
+    // It has ended: behind a lock (LockedExitCode), or otherwise, after a line on stderr when
+    // that was a fault.
+    void ended(bool behindLock);
 
 private:
     void reap();

@@ -20,6 +20,11 @@
 #                                 KWin's org.kde.KWin.ScreenShot2 there)
 #   desktop_clients               the PIDs of what runs with the desktop's folder as XDG_RUNTIME_DIR
 #   desktop_stop                  ends what the others started, by PID, and removes the folder
+# With desktop_lockable=true before desktop_start the desktop can lock its screen, as after a
+# login through GDM: logind (python3-dbusmock's, with the desktop's session "auto", whose
+# XDG_SESSION_ID is exported) runs on the system bus, GNOME Shell has GDM's verifier
+# (gdm_stand_in.py, which takes desktop_password), and KWin its screen locker.
+#   desktop_logind METHOD         calls METHOD (Lock, Unlock) of logind's session
 # The desktop's folder, desktop_dir (mktemp -d under /var/tmp, so that a private /tmp leaves it
 # in sight; the user's alone), is its XDG_RUNTIME_DIR and HOME; WAYLAND_DISPLAY is exported as a
 # full path; desktop_pid is the compositor's PID, desktop_bus_pid the session bus's.
@@ -32,6 +37,8 @@ source "$private_desktop_here/runtime-folder.sh"
 desktop_dir=""
 desktop_kind=""
 desktop_pids=()
+desktop_lockable=${desktop_lockable:-false}
+desktop_password=orreryunlock
 
 private_desktop_as_user() {
     private_desktop_user=()
@@ -40,6 +47,7 @@ private_desktop_as_user() {
         XDG_CONFIG_HOME="$desktop_dir/.config" XDG_SESSION_TYPE=wayland
         DBUS_SESSION_BUS_ADDRESS="unix:path=$desktop_dir/bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$desktop_dir/system_bus_socket"
         ${WAYLAND_DISPLAY:+WAYLAND_DISPLAY=$WAYLAND_DISPLAY} ${LP_NUM_THREADS:+LP_NUM_THREADS=$LP_NUM_THREADS})
+    $desktop_lockable && private_desktop_user+=(XDG_SESSION_ID=auto)
     [[ $desktop_kind == kwin ]] && private_desktop_user+=(XDG_CURRENT_DESKTOP=KDE KWIN_WAYLAND_NO_PERMISSION_CHECKS=1
         KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1)
     [[ $desktop_kind != kwin ]] && private_desktop_user+=(XDG_CURRENT_DESKTOP=GNOME)
@@ -60,6 +68,28 @@ desktop_spawn() {
 }
 
 desktop_call() { desktop_run gdbus call --session "$@"; }
+
+desktop_logind() {
+    desktop_run gdbus call --system --dest org.freedesktop.login1 --object-path /org/freedesktop/login1/session/auto \
+        --method "org.freedesktop.login1.Session.$1"
+}
+
+# private_desktop_logind: logind's mock on the system bus, with the session, and for GNOME Shell
+# the GDM stand-in beside it.
+private_desktop_logind() {
+    local uid
+    uid=$(id -u)
+    ((uid == 0)) && uid=$(id -u nobody)
+    desktop_spawn logind python3 -m dbusmock --system -t logind
+    await 20 eval 'desktop_run gdbus introspect --system --dest org.freedesktop.login1 --object-path /org/freedesktop/login1 >/dev/null 2>&1' ||
+        { echo "logind's mock did not come up: $(cat "$desktop_dir/logind.out")" >&2; return 1; }
+    desktop_run gdbus call --system --dest org.freedesktop.login1 --object-path /org/freedesktop/login1 \
+        --method org.freedesktop.DBus.Mock.AddSession auto seat0 "$uid" "$(id -un "$uid")" true >/dev/null || return 1
+    [[ $desktop_kind == kwin ]] && return 0
+    install -m 755 "$private_desktop_here/gdm_stand_in.py" "$desktop_dir/"
+    desktop_spawn gdm python3 "$desktop_dir/gdm_stand_in.py" "$desktop_password" "$desktop_dir"
+    await 20 grep -qx ready "$desktop_dir/gdm.out" || { echo "the GDM stand-in did not start: $(cat "$desktop_dir/gdm.out")" >&2; return 1; }
+}
 
 private_desktop_ready() {
     if [[ $desktop_kind == kwin ]]; then
@@ -110,6 +140,9 @@ desktop_start() {
         echo "the buses did not come up: $(cat "$desktop_dir"/*bus*.out)" >&2
         return 1
     }
+    if $desktop_lockable; then
+        private_desktop_logind || return 1
+    fi
     if [[ $desktop_kind == kwin ]]; then
         # /usr/bin/kwin_wayland carries a file capability that this machine's bounding set lacks;
         # a copy has none.
@@ -117,7 +150,7 @@ desktop_start() {
         cp /usr/bin/kwin_wayland "$compositor"
         install -m 755 "$private_desktop_here/kwin_screenshot.py" "$desktop_dir/"
         desktop_spawn desktop_pid "$compositor" --virtual --width "${size%x*}" --height "${size#*x}" \
-            --socket wayland-1 --no-lockscreen
+            --socket wayland-1 $($desktop_lockable || echo --no-lockscreen)
     else
         desktop_spawn desktop_pid "$desktop_kind" --headless --wayland --no-x11 --virtual-monitor "$size" \
             --wayland-display wayland-1

@@ -64,7 +64,7 @@ constexpr int DamageStepFrames = 100;
 constexpr int DamageFrames = 300;
 // The median share of a picture that a frame may damage in them, on pictures of at least
 // MeasuredPixels: the world's 50 bodies and 173 satellites, which move in every frame, are as
-// large on any picture, and a 16-pixel tile is damaged whole, so that they fill a small one.
+// large on any picture, and an 8-pixel tile is damaged whole, so that they fill a small one.
 constexpr double MostDamagedShare = 0.25;
 constexpr long MeasuredPixels = 1280 * 720;
 // How long the compositor that holds buffers keeps its oldest, once it holds as many as the saver
@@ -126,6 +126,7 @@ constexpr Scenario Scenarios[] = {
     { "huge-window", 1, 1, true },
     // The saver's files may not grow, so its shared memory cannot: exit 1, with a line.
     { "no-shared-memory", 1, 0 },
+    { "locked", 2, 0 },                // no keyboard focus ever, as behind a lock: exit 3 by itself
 };
 
 // The saver's frame period in the picture scenario (its --delay), and how long its second frame
@@ -170,6 +171,7 @@ struct Surface
         bool renewed;
     };
     std::vector<Damage> damage;
+    std::chrono::steady_clock::time_point firstConfigureSent;
 };
 
 // A buffer the compositor holds on to, and its pixels when it was committed: the saver must not
@@ -316,6 +318,7 @@ const struct wl_surface_interface surfaceImplementation = {
             wl_array_release(&states);
             xdg_surface_send_configure(surface->shellSurface, wl_display_next_serial(surface->fixture->display));
             surface->configured = true;
+            surface->firstConfigureSent = std::chrono::steady_clock::now();
         }
         const bool rescaled = surface->scale != surface->pendingScale
                               || surface->destination.width != surface->pendingDestination.width
@@ -658,10 +661,14 @@ void Fixture::rescale(int scale)
 }
 
 // As sway does, a full-screen surface's first buffer is followed by a configure with its
-// output's size; a window is told the output it is on, and the fractional scale preferred for it.
+// output's size, and the first output's by the keyboard focus, unless the scenario plays the
+// focus itself or gives none; a window is told the output it is on, and the fractional scale
+// preferred for it.
 void Fixture::firstBuffer(Surface &surface)
 {
     if (surface.output >= 0) {
+        if (surface.output == 0 && scenario.rfind("focus", 0) != 0 && scenario != "unfocused" && scenario != "locked")
+            keyboardEnter(surface);
         configure(surface, logicalSize(surface.output));
         return;
     }
@@ -901,7 +908,15 @@ void Fixture::checkVerdict(int status, const std::string &stderrText)
         expectLine(scenario == "huge-window" ? "larger than the 2 GiB" : "no shared memory");
         return;
     }
-    expectExit(0);
+    if (scenario == "locked") {
+        // Not before the wait the saver gives the compositor to focus it, counted from after
+        // the first configure.
+        const Surface *first = surfaces.empty() ? nullptr : surfaces.front();
+        const std::chrono::duration<double> lasted = std::chrono::steady_clock::now() - (first ? first->firstConfigureSent : std::chrono::steady_clock::now());
+        if (!first || lasted.count() < 2.0)
+            faults.push_back("the saver ended " + std::to_string(lasted.count()) + " s after its first configure, before 2 s");
+    }
+    expectExit(scenario == "locked" ? 3 : 0);
     if (!stderrText.empty())
         faults.push_back("stderr: " + stderrText);
     for (const Surface *surface : surfaces) {

@@ -2,6 +2,7 @@
 """gnome_session_client.py: a client of a GNOME session's bus that the watcher's tests drive, one
 command a line on standard input, each answered with "done" on standard output once done:
     key CODE         presses and releases the evdev key CODE (30 is A)
+    type WORD        types WORD, lowercase letters, and Return
     move DX DY       moves the pointer by DX, DY pixels
     inhibit          takes org.freedesktop.ScreenSaver.Inhibit, as a video player does
     uninhibit        lets it go
@@ -14,6 +15,10 @@ import sys
 import dbus
 
 DESKTOP = "org.gnome.Mutter.RemoteDesktop"
+# The evdev codes of the letters, on a US keyboard.
+LETTERS = dict(zip("qwertyuiop", range(16, 26))) | dict(zip("asdfghjkl", range(30, 39))) | \
+    dict(zip("zxcvbnm", range(44, 51)))
+RETURN = 28
 
 
 def main():
@@ -38,6 +43,10 @@ def main():
         words = line.split()
         if words[0] == "key":
             key(int(words[1]))
+        elif words[0] == "type":
+            for letter in words[1]:
+                key(LETTERS[letter])
+            key(RETURN)
         elif words[0] == "move":
             move(float(words[1]), float(words[2]))
         elif words[0] == "inhibit":

@@ -57,8 +57,23 @@ grep -q '^Usage: orrery-watch' "$tmp/out" || fail "--help: $(cat "$tmp/out")"
 run 1 "$watch" --idle 60
 one_line err "no idle source: GNOME: no session bus"
 grep -qF "Wayland: WAYLAND_DISPLAY is not set" "$tmp/err" || fail "no idle source, without WAYLAND_DISPLAY: $(cat "$tmp/err")"
-run 1 WAYLAND_DISPLAY="$tmp/run/no-such-display" "$watch"
-one_line err "Wayland: no Wayland compositor answers at '$tmp/run/no-such-display'"
+# A display that names nothing is refused before anything is watched: WAYLAND_DISPLAY as a
+# path, as a name in the runtime folder, or empty; DISPLAY where there is no compositor.
+while IFS='|' read -r variable value named; do
+    [[ -n $variable ]] || continue
+    run 1 "$variable=${value//RUN/$tmp/run}" "$watch"
+    one_line err "${named//RUN/$tmp/run}"
+done <<'EOF_CASES'
+WAYLAND_DISPLAY|RUN/no-such-display|WAYLAND_DISPLAY names RUN/no-such-display, which is no compositor's socket
+WAYLAND_DISPLAY|wayland-none|WAYLAND_DISPLAY is 'wayland-none', but RUN/wayland-none is no compositor's socket
+WAYLAND_DISPLAY||WAYLAND_DISPLAY is set but empty
+DISPLAY||DISPLAY is '', which names no X server here
+DISPLAY|no-x-server|DISPLAY is 'no-x-server', which names no X server here
+EOF_CASES
+# Not a socket: a plain file in the socket's place.
+touch "$tmp/run/plain-file"
+run 1 WAYLAND_DISPLAY=plain-file "$watch"
+one_line err "but $tmp/run/plain-file is no compositor's socket"
 # A session bus without GNOME's idle monitor.
 dbus-daemon --session --nofork --address="unix:path=$tmp/run/bus" >/dev/null 2>&1 &
 bus_pid=$!
@@ -75,19 +90,37 @@ one_line err "XDG_RUNTIME_DIR is not set"
 # --enable writes the packaged entry with this watcher's path and idle time; it stays valid.
 entry=$tmp/home/.config/autostart/orrery-watch.desktop
 run 0 "$watch" --enable --idle 90
-one_line out "on from your next login ($entry)"
+one_line out "on from your next login, starting the saver after 90 s without input ($entry)"
 desktop-file-validate "$entry" >"$tmp/validate" 2>&1 && [[ ! -s $tmp/validate ]] || fail "the entry is not valid: $(cat "$tmp/validate")"
 exec_line=$(grep '^Exec=' "$entry")
 [[ $exec_line == "Exec=\"$watch\" --idle 90" ]] || fail "the entry starts $exec_line"
 [[ $(grep '^TryExec=' "$entry") == "TryExec=$watch" ]] || fail "the entry's $(grep '^TryExec=' "$entry")"
 diff <(grep -v -e '^Exec=' -e '^TryExec=' "$2") <(grep -v -e '^Exec=' -e '^TryExec=' "$entry") >/dev/null ||
     fail "the entry differs from the packaged one beyond Exec and TryExec: $(cat "$entry")"
-# Again without --idle: the desktop's default.
+# Again without --idle: the idle time it had stays, and is named.
 run 0 "$watch" --enable
-[[ $(grep '^Exec=' "$entry") == "Exec=\"$watch\"" ]] || fail "--enable without --idle wrote $(grep '^Exec=' "$entry")"
-# XDG_CONFIG_HOME moves it.
+one_line out "starting the saver after 90 s without input"
+[[ $(grep '^Exec=' "$entry") == "Exec=\"$watch\" --idle 90" ]] || fail "--enable without --idle wrote $(grep '^Exec=' "$entry")"
+# XDG_CONFIG_HOME moves it; a new entry without --idle has the desktop's default.
 run 0 XDG_CONFIG_HOME="$tmp/config" "$watch" --enable
 [[ -f $tmp/config/autostart/orrery-watch.desktop ]] || fail "--enable did not write into XDG_CONFIG_HOME"
+one_line out "starting the saver after the desktop's default idle time"
+[[ $(grep '^Exec=' "$tmp/config/autostart/orrery-watch.desktop") == "Exec=\"$watch\"" ]] ||
+    fail "a first --enable without --idle wrote $(grep '^Exec=' "$tmp/config/autostart/orrery-watch.desktop")"
+# A folder it cannot make is named, with the real reason: one it may not write in (root may
+# write anywhere, so root runs it as nobody, for whom this folder is searchable), and a file in
+# a folder's place.
+mkdir -m 555 "$tmp/read-only"
+as_other=()
+if (($(id -u) == 0)); then
+    chmod 711 "$tmp"
+    as_other=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+run 1 "${as_other[@]}" env XDG_CONFIG_HOME="$tmp/read-only/config" "$watch" --enable
+one_line err "cannot make $tmp/read-only/config: Permission denied"
+touch "$tmp/not-a-folder"
+run 1 XDG_CONFIG_HOME="$tmp/not-a-folder/config" "$watch" --enable
+one_line err "cannot make $tmp/not-a-folder/config: Not a directory"
 run 0 "$watch" --disable
 one_line out "off from your next login (removed $entry)"
 [[ -e $entry ]] && fail "--disable left $entry"
