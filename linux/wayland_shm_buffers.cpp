@@ -1,5 +1,7 @@
 #include "wayland_shm_buffers.h"
 
+#include "xrgb_pixels.h"
+
 #include <wayland-client.h>
 
 #include <sys/mman.h>
@@ -135,10 +137,10 @@ void WaylandShmBuffers::copy(Buffer &buffer, const GreyImage &picture)
         for (int y = rect.y0; y < rect.y1; ++y) {
             const std::uint8_t *from = picture.row(y) + rect.x0;
             std::uint32_t *to = buffer.pixels + static_cast<size_t>(y) * width + rect.x0;
-            for (int i = 0; i < rect.width(); ++i)
-                to[i] = 0xff000000u | from[i] * 0x010101u;
+            widenToXrgb(from, to, rect.width(), 0xff);
         }
     }
+    finishWideningToXrgb();
     buffer.stale.clear();
 }
 

@@ -1,5 +1,7 @@
 #include "x11_image.h"
 
+#include "xrgb_pixels.h"
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -7,9 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+
 #include <cstring>
 
 namespace {
@@ -175,47 +175,7 @@ void X11Image::convert(const GreyImage &picture, const PixelRect &rect)
         case 32: {
             std::uint32_t *out = reinterpret_cast<std::uint32_t *>(to) + rect.x0;
             if (greyIsEveryChannel) {
-                int i = 0;
-#if defined(__SSE2__)
-                // Each level in all three bytes, sixteen at a time: level | level << 8, then the
-                // level again above that. The image is far larger than the caches and the server
-                // reads it next, so the stores go around them (a tile's row is 32 bytes, aligned).
-                for (; i + 16 <= rect.width(); i += 16) {
-                    const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
-                    const __m128i zero = _mm_setzero_si128();
-                    const __m128i twiceLow = _mm_unpacklo_epi8(levels, levels), onceLow = _mm_unpacklo_epi8(levels, zero);
-                    const __m128i twiceHigh = _mm_unpackhi_epi8(levels, levels), onceHigh = _mm_unpackhi_epi8(levels, zero);
-                    __m128i *to4 = reinterpret_cast<__m128i *>(out + i);
-                    if ((reinterpret_cast<std::uintptr_t>(to4) & 15) == 0) {
-                        _mm_stream_si128(to4, _mm_unpacklo_epi16(twiceLow, onceLow));
-                        _mm_stream_si128(to4 + 1, _mm_unpackhi_epi16(twiceLow, onceLow));
-                        _mm_stream_si128(to4 + 2, _mm_unpacklo_epi16(twiceHigh, onceHigh));
-                        _mm_stream_si128(to4 + 3, _mm_unpackhi_epi16(twiceHigh, onceHigh));
-                    } else {
-                        _mm_storeu_si128(to4, _mm_unpacklo_epi16(twiceLow, onceLow));
-                        _mm_storeu_si128(to4 + 1, _mm_unpackhi_epi16(twiceLow, onceLow));
-                        _mm_storeu_si128(to4 + 2, _mm_unpacklo_epi16(twiceHigh, onceHigh));
-                        _mm_storeu_si128(to4 + 3, _mm_unpackhi_epi16(twiceHigh, onceHigh));
-                    }
-                }
-                for (; i + 8 <= rect.width(); i += 8) {
-                    std::uint64_t eight;
-                    std::memcpy(&eight, from + i, 8);
-                    const __m128i levels = _mm_cvtsi64_si128(static_cast<long long>(eight));
-                    const __m128i twice = _mm_unpacklo_epi8(levels, levels);
-                    const __m128i once = _mm_unpacklo_epi8(levels, _mm_setzero_si128());
-                    __m128i *to4 = reinterpret_cast<__m128i *>(out + i);
-                    if ((reinterpret_cast<std::uintptr_t>(to4) & 15) == 0) {
-                        _mm_stream_si128(to4, _mm_unpacklo_epi16(twice, once));
-                        _mm_stream_si128(to4 + 1, _mm_unpackhi_epi16(twice, once));
-                    } else {
-                        _mm_storeu_si128(to4, _mm_unpacklo_epi16(twice, once));
-                        _mm_storeu_si128(to4 + 1, _mm_unpackhi_epi16(twice, once));
-                    }
-                }
-#endif
-                for (; i < rect.width(); ++i)
-                    out[i] = from[i] * 0x010101u;
+                widenToXrgb(from, out, rect.width(), 0);
             } else {
                 for (int i = 0; i < rect.width(); ++i)
                     out[i] = static_cast<std::uint32_t>(pixels[from[i]]);
@@ -260,9 +220,7 @@ void X11Image::put(const GreyImage &picture, const std::vector<PixelRect> &recta
     }
     if (clip.empty())
         return;
-#if defined(__SSE2__)
-    _mm_sfence();  // the streamed stores reach memory before the server reads it
-#endif
+    finishWideningToXrgb();
     XSetClipRectangles(display, gc, 0, 0, clip.data(), static_cast<int>(clip.size()), banded ? YXBanded : Unsorted);
     const auto w = static_cast<unsigned>(box.width());
     const auto h = static_cast<unsigned>(box.height());
