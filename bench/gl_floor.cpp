@@ -1,6 +1,7 @@
-// The yardstick of bench/peers: what any OpenGL program pays on this display to show nothing.
+// The GL floor of bench/peers: what any OpenGL program pays on this display to show nothing.
 // Every 10 ms it clears the colour buffer and swaps, on a double-buffered RGBA visual without
-// depth or stencil buffer, with the renderer's own settings. Runs until SIGTERM or SIGINT.
+// depth or stencil buffer; the renderer's threads are its environment's (bench/peers gives it
+// LP_NUM_THREADS=0). Runs until SIGTERM or SIGINT.
 //   gl_floor --fullscreen | --geometry WxH
 #include <GL/gl.h>
 #include <GL/glx.h>

@@ -79,8 +79,8 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_SECTION x11)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    # Debian's own GL hacks recommend nothing: xscreensaver-gl, whose xscreensaver-gl-visual picks
-    # the daemon's GL visual, would add a hundred hacks, and the saver draws on the default visual.
+    # The saver is no GL hack: xscreensaver-gl (a hundred hacks, and xscreensaver-gl-visual, which
+    # picks the visual of a "GL:" entry) would add nothing it needs.
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "screen saver of drifting circles and orbiting dots

@@ -2,9 +2,7 @@
 // command line and the environment.
 #include "backend_choice.h"
 #include "options.h"
-#include "renderer_heap.h"
 #include "snapshot.h"
-#include "software_renderer_threads.h"
 #include "termination_signals.h"
 
 #include <cstdio>
@@ -26,8 +24,6 @@ int main(int argc, char **argv)
     case SaverMode::Snapshot:
         return runSnapshot(options.snapshotPath, options.steps, options.width, options.height);
     default: {
-        limitSoftwareRendererThreads();
-        keepFreedRendererHeap();
         int status = runOnChosenBackend(options);
         // A host's SIGTERM or SIGINT ends the process as that signal, now that the saver is gone.
         TerminationSignals::raiseReceived();

@@ -339,9 +339,5 @@ std::string usageText()
            "XSCREENSAVER_WINDOW (set by XScreenSaver) names the window to draw into when\n"
            "the command line gives no mode or only --root.\n"
            "Long options may also be written with one dash (-root), values also as\n"
-           "--name=value.\n"
-           "\n"
-           "On Mesa's software renderer (llvmpipe) the saver rasterises on its drawing\n"
-           "thread alone, as LP_NUM_THREADS=0 would, unless LP_NUM_THREADS is set: a value\n"
-           "you set is kept.\n";
+           "--name=value.\n";
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -16,25 +17,19 @@ struct FileCloser
 
 } // namespace
 
-bool writePngFromGl(const std::string &path, int width, int height, const std::vector<std::uint8_t> &rgbaBottomUp,
-                    std::string &error)
+bool writePng(const std::string &path, const GreyImage &picture, std::string &error)
 {
-    if (width <= 0 || height <= 0 || rgbaBottomUp.size() != static_cast<size_t>(width) * height * 4) {
+    const int width = picture.width;
+    const int height = picture.height;
+    if (width <= 0 || height <= 0 || picture.pixels.size() != static_cast<size_t>(width) * height) {
         error = "no picture to write";
         return false;
     }
 
-    // The RGB rows in file order, top first.
+    // Each level as red, green and blue alike.
     std::vector<png_byte> rgb(static_cast<size_t>(width) * height * 3);
-    for (int row = 0; row < height; ++row) {
-        const std::uint8_t *from = &rgbaBottomUp[static_cast<size_t>(height - 1 - row) * width * 4];
-        png_byte *to = &rgb[static_cast<size_t>(row) * width * 3];
-        for (int x = 0; x < width; ++x) {
-            to[3 * x] = from[4 * x];
-            to[3 * x + 1] = from[4 * x + 1];
-            to[3 * x + 2] = from[4 * x + 2];
-        }
-    }
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = picture.pixels[i];
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int row = 0; row < height; ++row)
         rows[row] = &rgb[static_cast<size_t>(row) * width * 3];

@@ -2,34 +2,33 @@
 
 #include "orbit_scene.h"
 
-#include "circle_list.h"
-#include "fps_overlay.h"
 #include "frame_rate_meter.h"
+#include "scene_picture.h"
 
 namespace SaverFrame {
 
-void draw(Scene &scene, FrameRateMeter *meter)
+void draw(Scene &scene, ScenePicture &picture, FrameRateMeter *meter)
 {
     scene.step();
-    scene.draw();
+    scene.step();
     if (meter) {
         meter->frameDrawn(FrameRateMeter::Clock::now(), FrameRateMeter::processCpuTime());
-        FpsOverlay::draw(scene.width, scene.height, meter->lines());
+        picture.draw(scene, meter->lines());
+    } else {
+        picture.draw(scene);
     }
 }
 
 void skip(Scene &scene)
 {
-    // Scene::draw steps once before it draws.
     scene.step();
     scene.step();
 }
 
-void rebuild(std::unique_ptr<Scene> &scene, int width, int height)
+void rebuild(std::unique_ptr<Scene> &scene, std::unique_ptr<ScenePicture> &picture, int width, int height)
 {
-    scene.reset();
-    deleteCircleList();
     scene.reset(new OrbitScene(width, height));
+    picture.reset(new ScenePicture(width, height));
 }
 
 int pollTimeout(FrameClock::Clock::time_point due, FrameClock::Clock::time_point now)

@@ -1,11 +1,8 @@
 #include "snapshot.h"
 
-#include "offscreen_context.h"
 #include "orbit_scene.h"
 #include "png_writer.h"
-#include "resident_libraries.h"
-
-#include <GL/gl.h>
+#include "scene_picture.h"
 
 #include <cstdio>
 
@@ -17,28 +14,20 @@ SnapshotPlan planSnapshot(int steps)
     return plan;
 }
 
-std::vector<std::uint8_t> renderSnapshot(int steps, int width, int height, std::string &error)
+GreyImage renderSnapshot(int steps, int width, int height)
 {
-    OffscreenContext context(width, height);
-    if (!context.isValid()) {
-        error = "no offscreen OpenGL context: " + context.error();
-        return {};
-    }
-    keepLoadedLibrariesResident();
-    std::vector<std::uint8_t> pixels;
-    {
-        OrbitScene scene(width, height);
-        playSnapshotFrames(scene, steps, [] { glFlush(); });
-        pixels = context.readPixels();
-    }
-    return pixels;
+    OrbitScene scene(width, height);
+    SnapshotWorld world{ scene };
+    playSnapshotFrames(world, steps, [] {});
+    ScenePicture picture(width, height);
+    picture.draw(scene);
+    return picture.image();
 }
 
 int runSnapshot(const std::string &path, int steps, int width, int height)
 {
     std::string error;
-    std::vector<std::uint8_t> pixels = renderSnapshot(steps, width, height, error);
-    if (pixels.empty() || !writePngFromGl(path, width, height, pixels, error)) {
+    if (!writePng(path, renderSnapshot(steps, width, height), error)) {
         std::fprintf(stderr, "orrery: %s\n", error.c_str());
         return 1;
     }

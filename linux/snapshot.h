@@ -2,14 +2,14 @@
 #define ORRERY_LINUX_SNAPSHOT_H
 
 #include "frame_clock.h"
+#include "grey_image.h"
+#include "scene.h"
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
-// The saver's animation without a display: N simulation steps on an offscreen context, paced as
-// the window's frame clock paces them. A frame is one step and Scene::draw (which steps once
-// more), so N steps are (N + 1) / 2 frames; when N is odd the first frame is a draw alone. After
+// The saver's animation without a display: N simulation steps, paced as the window's frame clock
+// paces them. A frame is one step and the draw (which steps once more), so N steps are
+// (N + 1) / 2 frames; when N is odd the first frame is a draw alone. After
 // every tenth frame (20 steps; 100 ms of 10 ms frames) the scene's dispatchTick runs once, after
 // that frame's draw, so it shows from the next frame on.
 struct SnapshotPlan
@@ -34,9 +34,19 @@ void playSnapshotFrames(World &world, int steps, AfterDraw afterDraw)
     }
 }
 
-// Runs the animation and returns the last frame, RGBA, bottom row first. Empty with error set
-// when no offscreen context can be made.
-std::vector<std::uint8_t> renderSnapshot(int steps, int width, int height, std::string &error);
+// A scene played by the frames above and drawn only when its picture is wanted: a frame's draw is
+// then its own step alone, since the picture of a state does not depend on the frames before it.
+struct SnapshotWorld
+{
+    Scene &scene;
+
+    void step() { scene.step(); }
+    void draw() { scene.step(); }
+    void dispatchTick() { scene.dispatchTick(); }
+};
+
+// Runs the animation and returns the last frame.
+GreyImage renderSnapshot(int steps, int width, int height);
 
 // --snapshot: renders and writes the PNG; the exit code (0, or 1 with a line on stderr).
 int runSnapshot(const std::string &path, int steps, int width, int height);

@@ -3,7 +3,7 @@
 
 // SIGTERM and SIGINT, the way a host (XScreenSaver, a shell) ends the saver. The handler only
 // writes a byte to a pipe; the event loop waits on readFd() and, when received() says so, returns
-// after freeing what it holds (GL context, windows). Once the saver has returned, main calls
+// after freeing what it holds (windows, shared memory). Once the saver has returned, main calls
 // raiseReceived(), so that the process ends as the signal would have ended it. One instance per
 // process, living while the saver runs:
 //     int status = runSaver(options);  // its loop owns a TerminationSignals

@@ -2,6 +2,7 @@
 #define ORRERY_LINUX_WAYLAND_GLOBALS_H
 
 struct wl_compositor;
+struct wl_shm;
 struct wp_fractional_scale_manager_v1;
 struct wp_viewporter;
 struct xdg_wm_base;
@@ -11,6 +12,7 @@ struct xdg_wm_base;
 struct WaylandGlobals
 {
     wl_compositor *compositor = nullptr;
+    wl_shm *shm = nullptr;
     xdg_wm_base *wmBase = nullptr;
     wp_viewporter *viewporter = nullptr;
     wp_fractional_scale_manager_v1 *fractionalScale = nullptr;

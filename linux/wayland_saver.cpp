@@ -1,9 +1,7 @@
 #include "wayland_saver.h"
 
-#include "egl_window_context.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "frame_clock.h"
-#include "resident_libraries.h"
 #include "saver_frame.h"
 #include "termination_signals.h"
 #include "viewporter-client-protocol.h"
@@ -56,8 +54,8 @@ private:
     zxdg_output_manager_v1 *outputManager = nullptr;
     std::vector<std::unique_ptr<WaylandOutput>> outputs;
     std::vector<std::unique_ptr<WaylandSeat>> seats;
-    std::unique_ptr<EglWindowContext> context;
     std::vector<std::unique_ptr<WaylandToplevel>> toplevels;
+    bool started = false;  // has the globals it needs, so an output described is covered at once
 };
 
 WaylandSaver *saverOf(void *data)
@@ -79,9 +77,8 @@ const xdg_wm_base_listener WaylandSaver::wmBaseListener = {
 
 WaylandSaver::~WaylandSaver()
 {
-    // Surfaces before the context, the context before the connection it draws through.
+    // Surfaces, and their buffers, before the globals they were made with.
     toplevels.clear();
-    context.reset();
     seats.clear();
     outputs.clear();
     if (outputManager)
@@ -92,6 +89,8 @@ WaylandSaver::~WaylandSaver()
         wp_viewporter_destroy(globals.viewporter);
     if (globals.wmBase)
         xdg_wm_base_destroy(globals.wmBase);
+    if (globals.shm)
+        wl_shm_destroy(globals.shm);
     if (globals.compositor)
         wl_compositor_destroy(globals.compositor);
     if (registry)
@@ -106,8 +105,10 @@ void WaylandSaver::globalAdded(uint32_t name, const char *interface, uint32_t ve
     };
     auto is = [interface](const wl_interface &wanted) { return std::strcmp(interface, wanted.name) == 0; };
     if (is(wl_compositor_interface) && !globals.compositor) {
-        // Version 4 lets EGL damage in buffer coordinates.
+        // Version 4 takes damage in buffer pixels.
         globals.compositor = static_cast<wl_compositor *>(bind(&wl_compositor_interface, 4));
+    } else if (is(wl_shm_interface) && !globals.shm) {
+        globals.shm = static_cast<wl_shm *>(bind(&wl_shm_interface, 1));
     } else if (is(xdg_wm_base_interface) && !globals.wmBase) {
         globals.wmBase = static_cast<xdg_wm_base *>(bind(&xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(globals.wmBase, &wmBaseListener, this);
@@ -156,11 +157,11 @@ void WaylandSaver::globalRemoved(uint32_t name)
     outputs.erase(output);
 }
 
-// Described in full, for the first time or anew: covered now, unless the saver has no context
-// yet and covers it then.
+// Described in full, for the first time or anew: covered now, unless the saver is still starting
+// and covers it then.
 void WaylandSaver::outputDescribed(WaylandOutput &output)
 {
-    if (options.mode == SaverMode::FullScreen && context && !covers(output))
+    if (options.mode == SaverMode::FullScreen && started && !covers(output))
         cover(output);
     for (const auto &toplevel : toplevels)
         toplevel->outputChanged(output);
@@ -173,7 +174,7 @@ bool WaylandSaver::covers(const WaylandOutput &output) const
 
 void WaylandSaver::cover(WaylandOutput &output)
 {
-    toplevels.emplace_back(new WaylandToplevel(globals, *context, &output, options.width, options.height, 1, options.fps));
+    toplevels.emplace_back(new WaylandToplevel(globals, &output, options.width, options.height, 1, options.fps));
 }
 
 // Until a window enters an output, it is drawn for the sharpest of them.
@@ -205,18 +206,13 @@ int WaylandSaver::run()
     wl_registry_add_listener(registry, &registryListener, this);
     if (wl_display_roundtrip(display) < 0)
         return connectionLost();
-    if (!globals.compositor || !globals.wmBase) {
-        std::fprintf(stderr, "orrery: the Wayland compositor offers no %s (xdg-shell), so the saver cannot show a surface\n",
-                     globals.compositor ? "xdg_wm_base" : "wl_compositor");
+    if (!globals.compositor || !globals.wmBase || !globals.shm) {
+        std::fprintf(stderr, "orrery: the Wayland compositor offers no %s, so the saver cannot show a surface\n",
+                     !globals.compositor ? "wl_compositor" : !globals.wmBase ? "xdg_wm_base (xdg-shell)" : "wl_shm");
         return 1;
     }
-    context.reset(new EglWindowContext(display));
-    if (!context->isValid()) {
-        std::fprintf(stderr, "orrery: %s\n", context->errorText().c_str());
-        return 1;
-    }
-    keepLoadedLibrariesResident();
     // The outputs' modes and scales, and done, which covers each in --fullscreen.
+    started = true;
     if (wl_display_roundtrip(display) < 0)
         return connectionLost();
     if (options.mode == SaverMode::FullScreen) {
@@ -225,7 +221,7 @@ int WaylandSaver::run()
                 cover(*output);
         }
     } else {
-        toplevels.emplace_back(new WaylandToplevel(globals, *context, nullptr, options.width, options.height,
+        toplevels.emplace_back(new WaylandToplevel(globals, nullptr, options.width, options.height,
                                                    highestScale(), options.fps));
     }
     // The first configures, so that the first frame on every surface is the clock's first.
@@ -254,7 +250,6 @@ int WaylandSaver::run()
 // dispatches what came; false once the connection is gone.
 bool WaylandSaver::waitForWork(FrameClock::Clock::time_point due, int signalFd)
 {
-    // EGL reads from the same socket into its own queue; what it read for ours is dispatched first.
     while (wl_display_prepare_read(display) != 0) {
         if (wl_display_dispatch_pending(display) < 0)
             return false;

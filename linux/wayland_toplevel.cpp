@@ -4,13 +4,13 @@
 #include "frame_rate_meter.h"
 #include "saver_frame.h"
 #include "scene.h"
+#include "scene_picture.h"
 #include "viewporter-client-protocol.h"
 #include "wayland_ignore.h"
 #include "wayland_output.h"
 #include "xdg-shell-client-protocol.h"
 
 #include <wayland-client.h>
-#include <wayland-egl.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -85,13 +85,14 @@ const wl_callback_listener WaylandToplevel::frameListener = {
     },
 };
 
-WaylandToplevel::WaylandToplevel(const WaylandGlobals &globals, EglWindowContext &context, WaylandOutput *fullScreenOn,
-                                 int width, int height, int windowScale, bool fps)
-    : context(context), fullScreenOn(fullScreenOn), viewporter(globals.viewporter), width(width), height(height),
+WaylandToplevel::WaylandToplevel(const WaylandGlobals &globals, WaylandOutput *fullScreenOn, int width, int height,
+                                 int windowScale, bool fps)
+    : fullScreenOn(fullScreenOn), viewporter(globals.viewporter), buffers(globals.shm), width(width), height(height),
       windowScale(windowScale)
 {
     surface = wl_compositor_create_surface(globals.compositor);
     scalable = wl_surface_get_version(surface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION;
+    damageInBuffer = wl_surface_get_version(surface) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
     shellSurface = xdg_wm_base_get_xdg_surface(globals.wmBase, surface);
     xdg_surface_add_listener(shellSurface, &surfaceListener, this);
     toplevel = xdg_surface_get_toplevel(shellSurface);
@@ -124,12 +125,10 @@ WaylandToplevel::WaylandToplevel(const WaylandGlobals &globals, EglWindowContext
 
 WaylandToplevel::~WaylandToplevel()
 {
+    picture.reset();
     scene.reset();
     if (frameRequest)
         wl_callback_destroy(frameRequest);
-    context.destroySurface(eglSurface);
-    if (window)
-        wl_egl_window_destroy(window);
     if (fractionalScale)
         wp_fractional_scale_v1_destroy(fractionalScale);
     if (viewport)
@@ -190,34 +189,24 @@ void WaylandToplevel::update()
             windowScale = windowIntegerScale();
         wanted = windowGeometry(width, height, scalable ? windowScale : 1, preferred120, viewporter != nullptr);
     }
-    if (wanted.width != geometry.width || wanted.height != geometry.height)
-        sizeChanged = true;
+    // Against the world's size, not the last geometry's: a new scale comes before the configure
+    // with the surface's new size, and a world of the buffer's size goes on through both.
+    sizeChanged = !picture || wanted.width != picture->image().width || wanted.height != picture->image().height;
     // The viewport's destination is the surface's size, which may change alone.
     presentationChanged = true;
     geometry = wanted;
 }
 
-// The EGL surface at the buffer's size, current, with a world of that size.
-bool WaylandToplevel::prepare()
+// A world and its buffers at the buffer's size.
+void WaylandToplevel::prepare()
 {
-    if (!window) {
-        window = wl_egl_window_create(surface, geometry.width, geometry.height);
-        eglSurface = window ? context.createSurface(window) : EGL_NO_SURFACE;
-    } else {
-        wl_egl_window_resize(window, geometry.width, geometry.height, 0, 0);
-    }
-    if (eglSurface == EGL_NO_SURFACE || !context.makeCurrent(eglSurface)) {
-        std::fprintf(stderr, "orrery: EGL cannot draw into a %dx%d Wayland surface\n", geometry.width, geometry.height);
-        failed = true;
-        return false;
-    }
-    SaverFrame::rebuild(scene, geometry.width, geometry.height);
     sizeChanged = false;
-    return true;
+    if (buffers.resize(geometry.width, geometry.height))
+        SaverFrame::rebuild(scene, picture, geometry.width, geometry.height);
 }
 
-// The buffer scale and viewport, double-buffered state that the next swap's commit applies with
-// the buffer they describe.
+// The buffer scale and viewport, double-buffered state that the next commit applies with the
+// buffer they describe.
 void WaylandToplevel::present()
 {
     if (scalable)
@@ -234,7 +223,11 @@ void WaylandToplevel::present()
 
 void WaylandToplevel::frame(bool tick, bool dispatch)
 {
-    if (!configured || failed || (sizeChanged && !prepare()))
+    if (!configured)
+        return;
+    if (sizeChanged && buffers.usable())
+        prepare();
+    if (!buffers.usable())
         return;
     if (tick) {
         if (owed) {
@@ -245,17 +238,25 @@ void WaylandToplevel::frame(bool tick, bool dispatch)
         owed = true;
         owedDispatch = dispatch;
     }
-    if (!owed || frameRequest)
+    // While the compositor holds every buffer the frame waits, undrawn, for one it releases.
+    if (!owed || frameRequest || !buffers.ready())
         return;
-    context.makeCurrent(eglSurface);
-    // Asked before the swap, whose commit carries it.
-    frameRequest = wl_surface_frame(surface);
-    wl_callback_add_listener(frameRequest, &frameListener, this);
-    if (presentationChanged)
-        present();
-    SaverFrame::draw(*scene, meter.get());
-    context.swapBuffers(eglSurface);
+    SaverFrame::draw(*scene, *picture, meter.get());
+    buffers.changed(picture->changed());
     if (owedDispatch)
         scene->dispatchTick();
     owed = false;
+    if (presentationChanged) {
+        // A compositor may not carry its copy of the surface over to another scale or viewport.
+        buffers.damageAll();
+        present();
+    }
+    // The surface's size in the compositor's coordinates, for damage there.
+    const int surfaceWidth = geometry.viewport ? width : geometry.width / geometry.scale;
+    const int surfaceHeight = geometry.viewport ? height : geometry.height / geometry.scale;
+    if (!buffers.attach(surface, picture->image(), damageInBuffer, surfaceWidth, surfaceHeight))
+        return;
+    frameRequest = wl_surface_frame(surface);
+    wl_callback_add_listener(frameRequest, &frameListener, this);
+    wl_surface_commit(surface);
 }

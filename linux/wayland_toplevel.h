@@ -1,9 +1,9 @@
 #ifndef ORRERY_LINUX_WAYLAND_TOPLEVEL_H
 #define ORRERY_LINUX_WAYLAND_TOPLEVEL_H
 
-#include "egl_window_context.h"
 #include "wayland_buffer_geometry.h"
 #include "wayland_globals.h"
+#include "wayland_shm_buffers.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,10 +11,10 @@
 
 class FrameRateMeter;
 class Scene;
+class ScenePicture;
 class WaylandOutput;
 struct wl_callback;
 struct wl_callback_listener;
-struct wl_egl_window;
 struct wl_surface;
 struct wl_surface_listener;
 struct wp_fractional_scale_v1;
@@ -40,8 +40,8 @@ public:
     // fullScreenOn: the output to cover; nullptr for a window of width x height, which is also
     // the size a compositor that leaves it to the client gets. A window takes the scale of the
     // outputs it enters, and windowScale until it enters one.
-    WaylandToplevel(const WaylandGlobals &globals, EglWindowContext &context, WaylandOutput *fullScreenOn,
-                    int width, int height, int windowScale, bool fps);
+    WaylandToplevel(const WaylandGlobals &globals, WaylandOutput *fullScreenOn, int width, int height,
+                    int windowScale, bool fps);
     ~WaylandToplevel();
     WaylandToplevel(const WaylandToplevel &) = delete;
     WaylandToplevel &operator=(const WaylandToplevel &) = delete;
@@ -49,8 +49,8 @@ public:
     WaylandOutput *output() const { return fullScreenOn; }
     wl_surface *waylandSurface() const { return surface; }
     bool closeRequested() const { return closed; }
-    // False once EGL refused the surface (one line on stderr said so).
-    bool usable() const { return !failed; }
+    // False once a buffer could not be made (one line on stderr said so).
+    bool usable() const { return buffers.usable(); }
 
     // The output's mode or scale changed (its done event); one that is gone is left.
     void outputChanged(WaylandOutput &changed);
@@ -69,10 +69,9 @@ private:
 
     void update();
     int windowIntegerScale() const;
-    bool prepare();
+    void prepare();
     void present();
 
-    EglWindowContext &context;
     WaylandOutput *fullScreenOn;
     wp_viewporter *viewporter;
     wl_surface *surface = nullptr;
@@ -80,8 +79,8 @@ private:
     xdg_toplevel *toplevel = nullptr;
     wp_viewport *viewport = nullptr;
     wp_fractional_scale_v1 *fractionalScale = nullptr;
-    wl_egl_window *window = nullptr;
-    EGLSurface eglSurface = EGL_NO_SURFACE;
+    WaylandShmBuffers buffers;
+    bool damageInBuffer;  // the compositor takes damage in buffer pixels (wl_surface version 4)
     wl_callback *frameRequest = nullptr;  // the last frame's, until the compositor wants the next
     bool owed = false;                    // a tick not drawn yet
     bool owedDispatch = false;            // and a dot to send on after it
@@ -98,8 +97,8 @@ private:
     bool sizeChanged = true;         // the world needs building at the buffer's size
     bool presentationChanged = true;  // scale or viewport to send with the next buffer
     bool closed = false;
-    bool failed = false;
     std::unique_ptr<Scene> scene;
+    std::unique_ptr<ScenePicture> picture;
     std::unique_ptr<FrameRateMeter> meter;
 };
 

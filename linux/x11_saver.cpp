@@ -5,13 +5,12 @@
 
 #include "frame_clock.h"
 #include "frame_rate_meter.h"
-#include "glx_window_context.h"
 #include "pointer_slack.h"
-#include "resident_libraries.h"
 #include "saver_frame.h"
+#include "scene_picture.h"
 #include "termination_signals.h"
+#include "x11_image.h"
 
-#include <GL/gl.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -20,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -57,6 +57,7 @@ private:
     void recordPointerStart();
     void grabInput();
     void handleEvent(const XEvent &event);
+    void present(const std::vector<PixelRect> &rectangles, bool banded = false);
     FrameClock::Clock::time_point now() const;
     void waitForWork(FrameClock::Clock::time_point due, int signalFd);
 
@@ -66,14 +67,18 @@ private:
     Display *display = nullptr;
     int screen = 0;
     Window root = None;
-    Window target = None;   // the window drawn into
-    Window watched = None;  // the window whose size and life the saver follows
+    Window target = None;  // the window drawn into, whose size and life the saver follows
     bool ownsTarget = false;
     bool targetGone = false;
-    Colormap colormap = None;
+    Colormap colormap = None;  // the target's, not ours to free
     Cursor blankCursor = None;
     bool grabbed = false;
     XVisualInfo visual = {};
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<ScenePicture> picture;
+    std::unique_ptr<X11Image> image;
+    std::vector<PixelRect> exposed;  // parts of the target to send again
+    std::vector<PixelRect> changedRuns;
     Atom wmProtocols = None;
     Atom wmDeleteWindow = None;
 
@@ -96,10 +101,9 @@ X11Saver::~X11Saver()
         XUngrabPointer(display, CurrentTime);
         XUngrabKeyboard(display, CurrentTime);
     }
+    image.reset();
     if (ownsTarget && !targetGone)
         XDestroyWindow(display, target);
-    if (colormap != None)
-        XFreeColormap(display, colormap);
     if (blankCursor != None)
         XFreeCursor(display, blankCursor);
     XCloseDisplay(display);
@@ -111,16 +115,13 @@ int X11Saver::run()
     if (!openDisplay() || !prepareWindow())
         return 1;
 
-    // The context is current before the scene is built and released after it is gone.
-    GlxWindowContext context(display, target, visual);
+    SaverFrame::rebuild(scene, picture, width, height);
+    image.reset(new X11Image(display, target, visual, colormap, width, height));
     XSync(display, False);
-    if (!context.isValid() || lastXError != 0) {
-        std::fprintf(stderr, "orrery: %s\n",
-                     context.isValid() ? "the X server refused the OpenGL context" : context.errorText().c_str());
+    if (!image->isValid() || lastXError != 0) {
+        std::fprintf(stderr, "orrery: %s\n", image->isValid() ? "the X server refused the window's image" : "no memory for the window's image");
         return 1;
     }
-    keepLoadedLibrariesResident();
-    std::unique_ptr<Scene> scene(new OrbitScene(width, height));
 
     FrameClock clock(now(), std::chrono::microseconds(options.delay));
     std::unique_ptr<FrameRateMeter> meter;
@@ -135,27 +136,43 @@ int X11Saver::run()
         if (done)
             break;
         if (resized) {
-            SaverFrame::rebuild(scene, width, height);
+            SaverFrame::rebuild(scene, picture, width, height);
+            image.reset(new X11Image(display, target, visual, colormap, width, height));
+            exposed.clear();
             resized = false;
         }
 
         FrameClock::Due due = clock.poll(now());
         if (due.frame) {
-            SaverFrame::draw(*scene, meter.get());
-            if (hooks.afterDraw && !hooks.afterDraw(*scene, target))
+            SaverFrame::draw(*scene, *picture, meter.get());
+            // Only the changed tiles: the server's copy costs by the pixel.
+            changedRuns.clear();
+            picture->changed().forEachRun([this](const PixelRect &run) { changedRuns.push_back(run); });
+            const bool banded = exposed.empty();
+            changedRuns.insert(changedRuns.end(), exposed.begin(), exposed.end());
+            exposed.clear();
+            present(changedRuns, banded);
+            if (hooks.afterDraw && !hooks.afterDraw(*scene, picture->image(), target))
                 done = true;
-            context.swapBuffers();
-            glFlush();
+        } else if (!exposed.empty()) {
+            // An uncovered part heals at once, from the picture as it stands.
+            present(exposed);
+            exposed.clear();
         }
         if (due.dispatch)
             scene->dispatchTick();
 
-        XFlush(display);
         if (XPending(display) == 0)
             waitForWork(clock.nextDue(), signals.readFd());
     }
-    scene.reset();
     return 0;
+}
+
+// One round trip a frame: the server has read the shared image before the next frame changes it.
+void X11Saver::present(const std::vector<PixelRect> &rectangles, bool banded)
+{
+    image->put(picture->image(), rectangles, banded);
+    XSync(display, False);
 }
 
 bool X11Saver::openDisplay()
@@ -194,18 +211,20 @@ bool X11Saver::prepareWindow()
 
 bool X11Saver::createOwnWindow(bool fullScreen)
 {
-    if (!GlxWindowContext::chooseVisual(display, screen, visual)) {
-        std::fprintf(stderr, "orrery: the display has no double-buffered RGBA OpenGL visual with 24 colour bits\n");
+    // The screen's own visual and colormap: any visual takes the picture.
+    XWindowAttributes rootAttributes;
+    if (!visualOf(root, rootAttributes, visual)) {
+        std::fprintf(stderr, "orrery: cannot read the root window of display '%s'\n", DisplayString(display));
         return false;
     }
+    colormap = rootAttributes.colormap;
     recordPointerStart();
     endsOnInput = true;
 
     width = fullScreen ? DisplayWidth(display, screen) : options.width;
     height = fullScreen ? DisplayHeight(display, screen) : options.height;
-    const unsigned long events = KeyPressMask | ButtonPressMask | PointerMotionMask | StructureNotifyMask;
+    const unsigned long events = KeyPressMask | ButtonPressMask | PointerMotionMask | StructureNotifyMask | ExposureMask;
     target = createWindow(root, width, height, events, fullScreen);
-    watched = target;
 
     XStoreName(display, target, "Orrery");
     XClassHint classHint;
@@ -225,13 +244,12 @@ bool X11Saver::createOwnWindow(bool fullScreen)
 
 Window X11Saver::createWindow(Window parent, int w, int h, unsigned long eventMask, bool overrideRedirect)
 {
-    colormap = XCreateColormap(display, root, visual.visual, AllocNone);
     XSetWindowAttributes attributes = {};
-    attributes.colormap = colormap;
-    attributes.background_pixel = 0;  // black in a TrueColor visual; the first frame follows at once
-    attributes.border_pixel = 0;      // needed when the visual differs from the parent's
+    // Black until the first frame, which follows at once.
+    attributes.background_pixel = BlackPixel(display, screen);
+    attributes.border_pixel = BlackPixel(display, screen);
     attributes.event_mask = eventMask;
-    unsigned long mask = CWColormap | CWBackPixel | CWBorderPixel | CWEventMask;
+    unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
     if (overrideRedirect) {
         // A saver covers everything and keeps the pointer out of sight.
         char none = 0;
@@ -245,20 +263,22 @@ Window X11Saver::createWindow(Window parent, int w, int h, unsigned long eventMa
     }
     ownsTarget = true;
     return XCreateWindow(display, parent, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
-                         visual.depth, InputOutput, visual.visual, mask, &attributes);
+                         CopyFromParent, InputOutput, CopyFromParent, mask, &attributes);
 }
 
 bool X11Saver::useRootWindow()
 {
     XWindowAttributes attributes;
-    if (!visualOf(root, attributes, visual) || !GlxWindowContext::visualSuits(display, visual)) {
-        std::fprintf(stderr, "orrery: the root window's visual has no double-buffered RGBA OpenGL\n");
+    if (!visualOf(root, attributes, visual)) {
+        std::fprintf(stderr, "orrery: cannot read the root window of display '%s'\n", DisplayString(display));
         return false;
     }
-    target = watched = root;
+    target = root;
     width = attributes.width;
     height = attributes.height;
-    XSelectInput(display, root, StructureNotifyMask);  // only this: button presses belong to others
+    colormap = attributes.colormap;
+    // Only these: button presses belong to others.
+    XSelectInput(display, root, StructureNotifyMask | ExposureMask);
     return true;
 }
 
@@ -266,8 +286,7 @@ bool X11Saver::useHostWindow()
 {
     Window host = options.windowId;
     XWindowAttributes attributes;
-    XVisualInfo hostVisual = {};
-    if (!visualOf(host, attributes, hostVisual) || attributes.c_class == InputOnly) {
+    if (!visualOf(host, attributes, visual) || attributes.c_class == InputOnly) {
         std::fprintf(stderr, "orrery: no window 0x%lx to draw into on display '%s'\n", host, DisplayString(display));
         return false;
     }
@@ -275,30 +294,10 @@ bool X11Saver::useHostWindow()
     root = attributes.root;
     width = attributes.width;
     height = attributes.height;
-    watched = host;
-    XSelectInput(display, host, StructureNotifyMask);  // the host keeps its input events
-
-    // Hosts' visuals often carry a depth or stencil buffer, which a software renderer clears on
-    // every frame though nothing uses it; and some cannot take the context at all. Either way a
-    // child on the visual the saver picks for its own window covers the host and is drawn into.
-    const bool hostSuits = GlxWindowContext::visualSuits(display, hostVisual);
-    XVisualInfo own = {};
-    const bool ownFound = GlxWindowContext::chooseVisual(display, screen, own);
-    const bool ownIsLeaner = ownFound && GlxWindowContext::hasOnlyColourBuffers(display, own)
-        && !GlxWindowContext::hasOnlyColourBuffers(display, hostVisual);
-    if (hostSuits && !ownIsLeaner) {
-        visual = hostVisual;
-        target = host;
-        return true;
-    }
-    if (!ownFound) {
-        std::fprintf(stderr, "orrery: the display has no double-buffered RGBA OpenGL visual with 24 colour bits\n");
-        return false;
-    }
-    visual = own;
-    // Input is not selected on the child, so it reaches the host as before.
-    target = createWindow(host, width, height, StructureNotifyMask, false);
-    XMapWindow(display, target);
+    colormap = attributes.colormap;
+    target = host;
+    // The host keeps its input events.
+    XSelectInput(display, host, StructureNotifyMask | ExposureMask);
     return true;
 }
 
@@ -372,21 +371,24 @@ void X11Saver::handleEvent(const XEvent &event)
             done = true;
         break;
     case ConfigureNotify:
-        if (event.xconfigure.window != watched)
+        if (event.xconfigure.window != target)
             break;
         if (event.xconfigure.width != width || event.xconfigure.height != height) {
             width = event.xconfigure.width;
             height = event.xconfigure.height;
-            if (target != watched)
-                XResizeWindow(display, target, static_cast<unsigned>(width), static_cast<unsigned>(height));
             resized = true;
         }
         break;
     case DestroyNotify:
-        if (event.xdestroywindow.window == watched || event.xdestroywindow.window == target) {
-            targetGone = true;  // a child goes with its host
+        if (event.xdestroywindow.window == target) {
+            targetGone = true;
             done = true;
         }
+        break;
+    case Expose:
+        if (event.xexpose.window == target)
+            exposed.push_back({ event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                                event.xexpose.y + event.xexpose.height });
         break;
     default:
         break;

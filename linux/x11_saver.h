@@ -1,6 +1,7 @@
 #ifndef ORRERY_LINUX_X11_SAVER_H
 #define ORRERY_LINUX_X11_SAVER_H
 
+#include "grey_image.h"
 #include "options.h"
 
 #include <functional>
@@ -13,16 +14,16 @@ struct X11SaverHooks
     // The loop's time stands still while it works and jumps to the moment it waits for, so every
     // frame and dispatch falls on its period's grid, whatever the machine's load.
     bool virtualTime = false;
-    // After each frame is drawn and before its buffers are swapped, with the context current on
-    // the X window drawn into; returning false ends the run after that frame.
-    std::function<bool(Scene &scene, unsigned long drawnInto)> afterDraw;
+    // After each frame is drawn and sent to the X window drawn into, and the server has taken it;
+    // returning false ends the run after that frame.
+    std::function<bool(Scene &scene, const GreyImage &picture, unsigned long drawnInto)> afterDraw;
 };
 
 // Runs the saver on the X display named by DISPLAY in the window mode of the options: its own
 // window, full screen, the root window or a host's window. Returns the exit code: 0 when input,
 // the window manager's close or the host's SIGTERM/SIGINT ended it (for the caller then to raise
-// that signal again, see termination_signals.h), 1 when there is no display, no such window or no
-// suitable OpenGL visual (with one line on stderr saying which).
+// that signal again, see termination_signals.h), 1 when there is no display or no such window (with
+// one line on stderr saying which).
 int runX11Saver(const Options &options, const X11SaverHooks &hooks = X11SaverHooks());
 
 #endif

@@ -3,12 +3,10 @@
 //   orrery_animation_frames DIR WIDTHxHEIGHT FIRST_STEP FRAMES STEPS_APART
 // writes DIR/frame-0000.png ... : the picture after FIRST_STEP simulation steps, then every
 // STEPS_APART steps (the saver takes 200 steps a second at its default frame period).
-#include "offscreen_context.h"
 #include "orbit_scene.h"
 #include "png_writer.h"
+#include "scene_picture.h"
 #include "snapshot.h"
-
-#include <GL/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,11 +37,6 @@ int main(int argc, char **argv)
     }
     const std::string dir = argv[1];
 
-    OffscreenContext context(width, height);
-    if (!context.isValid()) {
-        std::fprintf(stderr, "orrery_animation_frames: no offscreen OpenGL context: %s\n", context.error().c_str());
-        return 1;
-    }
     // The saver's frames are two steps each, so a picture every STEPS_APART steps is one every
     // STEPS_APART / 2 frames, counted from the frame that ends on FIRST_STEP.
     const int lastStep = firstStep + (frames - 1) * stepsApart;
@@ -52,14 +45,16 @@ int main(int argc, char **argv)
     int written = 0;
     std::string error;
     OrbitScene scene(width, height);
-    playSnapshotFrames(scene, lastStep, [&] {
-        glFlush();
+    SnapshotWorld world{ scene };
+    ScenePicture picture(width, height);
+    playSnapshotFrames(world, lastStep, [&] {
         ++frame;
         if (!error.empty() || frame < firstFrame || (frame - firstFrame) % (stepsApart / 2) != 0)
             return;
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%04d.png", written++);
-        writePngFromGl(dir + name, width, height, context.readPixels(), error);
+        picture.draw(scene);
+        writePng(dir + name, picture.image(), error);
     });
     if (!error.empty()) {
         std::fprintf(stderr, "orrery_animation_frames: %s\n", error.c_str());

@@ -102,7 +102,6 @@ code=$?
 run 0 --help
 grep -q -- "--snapshot" "$tmp/out" || fail "--help does not list --snapshot"
 grep -q -- "--window-id" "$tmp/out" || fail "--help does not list --window-id"
-grep -q -- "LP_NUM_THREADS" "$tmp/out" || fail "--help does not state the renderer thread rule"
 grep -q -- "--delay MICROSECONDS" "$tmp/out" || fail "--help does not list --delay"
 grep -q -- "--fps" "$tmp/out" || fail "--help does not list --fps"
 grep -q -- "--no-fps" "$tmp/out" || fail "--help does not list --no-fps"

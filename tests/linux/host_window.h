@@ -13,9 +13,25 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
+
+// GLX loads Mesa's driver to answer, and unloads it with the display, leaving blocks that only
+// the driver's own data pointed to, which leak checkers then lay at the test's door: what is
+// loaded stays until the process ends.
+inline void keepLoadedLibrariesResident()
+{
+    dl_iterate_phdr(
+        [](struct dl_phdr_info *info, size_t, void *) {
+            if (info->dlpi_name && *info->dlpi_name)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 inline bool hostVisual(Display *display, const char *name, XVisualInfo &visual)
 {
@@ -31,6 +47,7 @@ inline bool hostVisual(Display *display, const char *name, XVisualInfo &visual)
             attributes[12] = None;
             chosen = glXChooseVisual(display, screen, attributes);
         }
+        keepLoadedLibrariesResident();
         if (!chosen)
             return false;
         visual = *chosen;
@@ -58,6 +75,7 @@ inline bool hostVisual(Display *display, const char *name, XVisualInfo &visual)
         visual = *chosen;
     if (found)
         XFree(found);
+    keepLoadedLibrariesResident();
     return chosen != nullptr;
 }
 

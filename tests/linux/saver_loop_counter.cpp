@@ -1,9 +1,9 @@
 // Loaded into the saver with LD_PRELOAD by the end-to-end test: counts the frames the saver shows
-// (its glXSwapBuffers calls) and the times it waits with a time limit between them (poll with a
+// (its XSync calls, one a frame) and the times it waits with a time limit between them (poll with a
 // timeout above 0; Xlib's own waits have none). When the process ends it writes "FRAMES WAITS"
 // to the new file that ORRERY_LOOP_COUNT names; once it has shown ORRERY_LOOP_MARK_AT frames it
 // makes the file that ORRERY_LOOP_MARK names, which the test waits for however slow the machine.
-#include <GL/glx.h>
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -58,11 +58,12 @@ void markAt(long frame)
 
 } // namespace
 
-extern "C" void glXSwapBuffers(Display *display, GLXDrawable drawable)
+extern "C" int XSync(Display *display, Bool discard)
 {
-    static auto real = next<void (*)(Display *, GLXDrawable)>("glXSwapBuffers");
-    real(display, drawable);
+    static auto real = next<int (*)(Display *, Bool)>("XSync");
+    const int result = real(display, discard);
     markAt(++frames);
+    return result;
 }
 
 extern "C" int poll(struct pollfd *fds, nfds_t count, int timeoutMs)

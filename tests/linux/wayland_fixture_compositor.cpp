@@ -1,9 +1,12 @@
 // A Wayland compositor just big enough to show what the saver does with what real compositors
 // here cannot give on demand: pointer travel, buttons, touch, keyboard focus coming and going, an
 // output unplugged or rescaled, fractional scales, a surface that is not shown, a compositor
-// without xdg-shell or one that goes away. It runs the saver as its only client, plays one
-// scenario to it and says whether the saver did what it must; and it reads back a picture the
-// saver gives it, to compare with the offscreen snapshot.
+// without xdg-shell or one that goes away, one that holds on to buffers or is too old for
+// damage in buffer pixels. It runs the saver as its only client, plays one scenario to it and
+// says whether the saver did what it must; it reads back a picture the saver gives it, to compare
+// with the offscreen snapshot; and, as a compositor that keeps a texture of each surface, it
+// builds its copy of a surface only from what each commit damaged, which must then be the whole
+// buffer committed (surface_copy.h).
 //   wayland_fixture_compositor FOLDER SCENARIO ORRERY [ARGS...]
 // The scenario adds the mode, --fullscreen or a --window of WindowSize, to the saver's ARGS.
 // FOLDER is one that no other user can write (scripts/lib/private-folder.sh): the compositor's
@@ -11,6 +14,7 @@
 // Exit status 0 when it did, 1 with the reasons when it did not.
 #include "fractional-scale-v1-server-protocol.h"
 #include "png_file.h"
+#include "surface_copy.h"
 #include "viewporter-server-protocol.h"
 #include "xdg-shell-server-protocol.h"
 
@@ -18,14 +22,17 @@
 
 #include <linux/input-event-codes.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -52,6 +59,18 @@ struct OutputSize
 constexpr OutputSize OutputSizes[] = { { 360, 240 }, { 240, 168 } };
 constexpr OutputSize WindowSize = { 200, 100 };  // the --window's, in the compositor's coordinates
 constexpr int CommitsToWait = 6;  // frames that show the saver kept running after a step
+// The damage scenarios' frames: each step's, those of a run, and how many of the last are measured.
+constexpr int DamageStepFrames = 100;
+constexpr int DamageFrames = 300;
+// The median share of a picture that a frame may damage in them, on pictures of at least
+// MeasuredPixels: the world's 50 bodies and 173 satellites, which move in every frame, are as
+// large on any picture, and an 8-pixel tile is damaged whole, so that they fill a small one.
+constexpr double MostDamagedShare = 0.25;
+constexpr long MeasuredPixels = 1280 * 720;
+// How long the compositor that holds buffers keeps its oldest, once it holds as many as the saver
+// makes, in milliseconds: about two of the saver's frames.
+constexpr int HoldMilliseconds = 20;
+constexpr int SaverBuffers = 3;
 
 // Each scenario, the outputs it starts with and the steps it plays; the saver must end (or, for
 // gone and no-xdg-shell, fail) after the last step and not before.
@@ -64,6 +83,9 @@ struct Scenario
     int scale = 1;          // the outputs' wl_output.scale
     int fractional120 = 0;  // their true scale, in 120ths, when it is a fraction: then the
                             // compositor offers a viewporter and fractional scales
+    OutputSize pixels = { 0, 0 };  // the first output's, when not OutputSizes' first
+    int compositorVersion = 4;     // wl_compositor's: below 4, damage is in surface coordinates
+    int frames = DamageFrames;     // a damage scenario's frames before its key
 };
 
 constexpr Scenario Scenarios[] = {
@@ -87,6 +109,23 @@ constexpr Scenario Scenarios[] = {
     { "focus-own-surfaces", 2, 3 },    // it moves from one output's surface to the other's; a key
     { "focus-output-removed", 2, 3 },  // the output under the focused surface goes; a key
     { "unfocused", 1, 1 },             // no keyboard focus ever; a button
+    // DamageFrames frames on an output of 1920x1080, then a key; the damage per frame is printed.
+    { "damage", 1, 1, false, 1, 0, { 1920, 1080 } },
+    // The same from the 2000th frame on, 20 s into the animation, where as many satellites fly
+    // as later: the figure for the performance page, measured by hand (about 25 s).
+    { "damage-steady", 1, 1, false, 1, 0, { 1920, 1080 }, 4, 2000 + DamageFrames },
+    // The window resized to 1600x900 and 1280x720, DamageStepFrames frames apart; a key.
+    { "damage-resize", 1, 3, true },
+    // The output's scale goes to 2 and back, its pixels kept, DamageStepFrames frames apart; a key.
+    { "damage-scale", 1, 3, false, 1, 0, { 1280, 720 } },
+    // Every buffer held until the saver has no other, then the oldest released a while later.
+    { "damage-held", 1, 1, false, 1, 0, { 1280, 720 } },
+    // wl_compositor version 3, at scale 2: damage in the surface's coordinates.
+    { "damage-compositor-3", 1, 1, false, 2, 0, { 1280, 720 }, 3 },
+    // A window resized to more than wl_shm can share: exit 1, with a line that says so.
+    { "huge-window", 1, 1, true },
+    // The saver's files may not grow, so its shared memory cannot: exit 1, with a line.
+    { "no-shared-memory", 1, 0 },
     { "locked", 2, 0 },                // no keyboard focus ever, as behind a lock: exit 3 by itself
 };
 
@@ -122,8 +161,37 @@ struct Surface
     std::vector<std::uint8_t> secondPicture;  // RGB rows, top first
     std::vector<std::chrono::steady_clock::time_point> commitTimes;  // of the first two buffers
     std::chrono::steady_clock::time_point lateFrameSent;              // the picture scenario's callback
+    // The compositor's copy built from damage, and what each commit with a buffer did to it; a
+    // commit renews the copy when there is nothing to carry over: the first, or one of another
+    // size, scale or viewport.
+    SurfaceCopy copy;
+    struct Damage
+    {
+        SurfaceCopy::Commit commit;
+        bool renewed;
+    };
+    std::vector<Damage> damage;
     std::chrono::steady_clock::time_point firstConfigureSent;
 };
+
+// A buffer the compositor holds on to, and its pixels when it was committed: the saver must not
+// draw into it until it is released.
+struct HeldBuffer
+{
+    wl_listener destroyed;
+    wl_resource *buffer;
+    std::vector<std::uint8_t> pixels;
+};
+
+std::vector<std::uint8_t> bytesOf(wl_shm_buffer *buffer)
+{
+    wl_shm_buffer_begin_access(buffer);
+    const auto *data = static_cast<const std::uint8_t *>(wl_shm_buffer_get_data(buffer));
+    std::vector<std::uint8_t> bytes(data, data + static_cast<size_t>(wl_shm_buffer_get_stride(buffer))
+                                                      * wl_shm_buffer_get_height(buffer));
+    wl_shm_buffer_end_access(buffer);
+    return bytes;
+}
 
 // The buffer's pixels as RGB rows, top first; empty unless it is XRGB8888 or ARGB8888, whose
 // pixels are 32-bit words 0xAARRGGBB in the machine's byte order.
@@ -169,10 +237,13 @@ public:
     int run(const std::string &folder, char **command);
 
     void bufferCommitted(Surface &surface);
+    void releaseBuffer(wl_resource *buffer);
     void addOutput(int index);
     int outputOf(wl_resource *outputResource) const;
+    OutputSize outputPixels(int index) const;
     OutputSize logicalSize(int index) const;
     bool picture() const { return scenario.rfind("picture", 0) == 0; }
+    bool damageScenario() const { return scenario.rfind("damage", 0) == 0; }
 
     const Scenario &setting;
     std::string scenario;
@@ -190,6 +261,9 @@ public:
     int commitsAtPhase = 0;
     std::vector<std::string> faults;
     wl_event_source *lateFrames = nullptr;  // the picture scenario's held-back frame
+    OutputSize windowSize = WindowSize;     // as last configured
+    std::deque<HeldBuffer *> held;          // oldest first
+    wl_event_source *holdTimer = nullptr;
 
 private:
     void firstBuffer(Surface &surface);
@@ -201,8 +275,12 @@ private:
     void enterPointer(Surface &surface, double x, double y);
     void movePointer(double x, double y);
     void pressKey(Surface &surface);
+    void configure(Surface &surface, OutputSize size);
+    void rescale(int scale);
+    void releaseOldest();
     void checkVerdict(int status, const std::string &stderrText);
     void checkScale(const Surface &surface);
+    void checkDamage(const Surface &surface);
     void checkPicture(char *orrery, const std::string &runtime);
 
     pid_t child = -1;
@@ -219,7 +297,9 @@ const struct wl_surface_interface surfaceImplementation = {
     [](wl_client *, wl_resource *resource, wl_resource *buffer, int32_t, int32_t) {
         static_cast<Surface *>(wl_resource_get_user_data(resource))->pendingBuffer = buffer;
     },
-    ignore,
+    [](wl_client *, wl_resource *resource, int32_t x, int32_t y, int32_t width, int32_t height) {
+        static_cast<Surface *>(wl_resource_get_user_data(resource))->copy.damageSurface({ x, y, width, height });
+    },
     [](wl_client *client, wl_resource *resource, uint32_t id) {
         wl_resource *callback = wl_resource_create(client, &wl_callback_interface, 1, id);
         static_cast<Surface *>(wl_resource_get_user_data(resource))->pendingFrames.push_back(callback);
@@ -240,13 +320,21 @@ const struct wl_surface_interface surfaceImplementation = {
             surface->configured = true;
             surface->firstConfigureSent = std::chrono::steady_clock::now();
         }
+        const bool rescaled = surface->scale != surface->pendingScale
+                              || surface->destination.width != surface->pendingDestination.width
+                              || surface->destination.height != surface->pendingDestination.height;
         surface->scale = surface->pendingScale;
         surface->destination = surface->pendingDestination;
         if (surface->pendingBuffer) {
             wl_shm_buffer *shm = wl_shm_buffer_get(surface->pendingBuffer);
             if (shm) {
-                surface->sizes.push_back(std::to_string(wl_shm_buffer_get_width(shm)) + "x"
-                                         + std::to_string(wl_shm_buffer_get_height(shm)));
+                const std::string size = std::to_string(wl_shm_buffer_get_width(shm)) + "x"
+                                         + std::to_string(wl_shm_buffer_get_height(shm));
+                const bool renewed = surface->sizes.empty() || surface->sizes.back() != size || rescaled;
+                surface->damage.push_back({ surface->copy.commit(shm, surface->scale, surface->destination.width,
+                                                                 surface->destination.height),
+                                            renewed });
+                surface->sizes.push_back(size);
                 surface->lastState = surface->sizes.back() + " scale " + std::to_string(surface->scale);
                 if (surface->destination.width >= 0)
                     surface->lastState += " viewport " + std::to_string(surface->destination.width) + "x"
@@ -256,7 +344,7 @@ const struct wl_surface_interface surfaceImplementation = {
             }
             if (surface->commitTimes.size() < 2)
                 surface->commitTimes.push_back(std::chrono::steady_clock::now());
-            wl_buffer_send_release(surface->pendingBuffer);
+            surface->fixture->releaseBuffer(surface->pendingBuffer);
             surface->pendingBuffer = nullptr;
             ++surface->buffers;
             surface->fixture->bufferCommitted(*surface);
@@ -266,7 +354,9 @@ const struct wl_surface_interface surfaceImplementation = {
     [](wl_client *, wl_resource *resource, int32_t scale) {
         static_cast<Surface *>(wl_resource_get_user_data(resource))->pendingScale = scale;
     },
-    ignore,
+    [](wl_client *, wl_resource *resource, int32_t x, int32_t y, int32_t width, int32_t height) {
+        static_cast<Surface *>(wl_resource_get_user_data(resource))->copy.damageBuffer({ x, y, width, height });
+    },
     ignore,
 };
 
@@ -399,7 +489,7 @@ void bindOutput(wl_client *client, void *data, uint32_t version, uint32_t id)
     wl_resource *resource = wl_resource_create(client, &wl_output_interface, static_cast<int>(version), id);
     wl_resource_set_implementation(resource, &outputImplementation, output, nullptr);
     output->resources.push_back(resource);
-    const OutputSize size = OutputSizes[output->index];
+    const OutputSize size = output->fixture->outputPixels(output->index);
     wl_output_send_geometry(resource, 0, 0, 0, 0, WL_OUTPUT_SUBPIXEL_UNKNOWN, "fixture", "fixture",
                             WL_OUTPUT_TRANSFORM_NORMAL);
     wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT, size.width, size.height, 60000);
@@ -418,10 +508,15 @@ void Fixture::addOutput(int index)
     outputs.push_back(output);
 }
 
+OutputSize Fixture::outputPixels(int index) const
+{
+    return index == 0 && setting.pixels.width > 0 ? setting.pixels : OutputSizes[index];
+}
+
 // The output's size in the compositor's coordinates: its pixels at its scale.
 OutputSize Fixture::logicalSize(int index) const
 {
-    const OutputSize pixels = OutputSizes[index];
+    const OutputSize pixels = outputPixels(index);
     const int scale120 = setting.fractional120 ? setting.fractional120 : 120 * outputScale;
     return { pixels.width * 120 / scale120, pixels.height * 120 / scale120 };
 }
@@ -492,6 +587,79 @@ void sendFrames(Surface &surface)
     surface.pendingFrames.clear();
 }
 
+// A buffer is released once committed, as a compositor that copies it does; the one that holds
+// buffers keeps each until the saver has given it all of its buffers, then the oldest a while
+// longer.
+void Fixture::releaseBuffer(wl_resource *buffer)
+{
+    if (scenario != "damage-held") {
+        wl_buffer_send_release(buffer);
+        return;
+    }
+    for (const HeldBuffer *other : held) {
+        if (other->buffer == buffer) {
+            faults.push_back("the saver committed a buffer the compositor still held");
+            return;
+        }
+    }
+    auto *holding = new HeldBuffer{ {}, buffer, bytesOf(wl_shm_buffer_get(buffer)) };
+    holding->destroyed.notify = [](wl_listener *listener, void *) {
+        HeldBuffer *gone = wl_container_of(listener, gone, destroyed);
+        gone->buffer = nullptr;
+    };
+    wl_resource_add_destroy_listener(buffer, &holding->destroyed);
+    held.push_back(holding);
+    if (held.size() >= SaverBuffers && !holdTimer) {
+        holdTimer = wl_event_loop_add_timer(wl_display_get_event_loop(display), [](void *data) {
+            static_cast<Fixture *>(data)->releaseOldest();
+            return 0;
+        }, this);
+    }
+    if (held.size() >= SaverBuffers)
+        wl_event_source_timer_update(holdTimer, HoldMilliseconds);
+}
+
+void Fixture::releaseOldest()
+{
+    if (held.empty())
+        return;
+    HeldBuffer *oldest = held.front();
+    held.pop_front();
+    if (oldest->buffer) {
+        if (bytesOf(wl_shm_buffer_get(oldest->buffer)) != oldest->pixels)
+            faults.push_back("the saver drew into a buffer the compositor held");
+        wl_list_remove(&oldest->destroyed.link);
+        wl_buffer_send_release(oldest->buffer);
+    }
+    delete oldest;
+}
+
+// A configure to size: a window's new size, as a user's resizing sends it, or a full-screen
+// surface's.
+void Fixture::configure(Surface &surface, OutputSize size)
+{
+    wl_array states;
+    wl_array_init(&states);
+    if (surface.output >= 0)
+        *static_cast<uint32_t *>(wl_array_add(&states, sizeof(uint32_t))) = XDG_TOPLEVEL_STATE_FULLSCREEN;
+    xdg_toplevel_send_configure(surface.toplevel, size.width, size.height, &states);
+    wl_array_release(&states);
+    xdg_surface_send_configure(surface.shellSurface, wl_display_next_serial(display));
+}
+
+// The first output's scale changes, its pixels kept; a full-screen surface on it is configured
+// to the output's new size in the compositor's coordinates at once, as sway does.
+void Fixture::rescale(int scale)
+{
+    outputScale = scale;
+    for (wl_resource *output : outputs[0]->resources) {
+        wl_output_send_scale(output, outputScale);
+        wl_output_send_done(output);
+    }
+    if (Surface *full = onOutput(0))
+        configure(*full, logicalSize(0));
+}
+
 // As sway does, a full-screen surface's first buffer is followed by a configure with its
 // output's size, and the first output's by the keyboard focus, unless the scenario plays the
 // focus itself or gives none; a window is told the output it is on, and the fractional scale
@@ -501,13 +669,7 @@ void Fixture::firstBuffer(Surface &surface)
     if (surface.output >= 0) {
         if (surface.output == 0 && scenario.rfind("focus", 0) != 0 && scenario != "unfocused" && scenario != "locked")
             keyboardEnter(surface);
-        const OutputSize size = logicalSize(surface.output);
-        wl_array states;
-        wl_array_init(&states);
-        *static_cast<uint32_t *>(wl_array_add(&states, sizeof(uint32_t))) = XDG_TOPLEVEL_STATE_FULLSCREEN;
-        xdg_toplevel_send_configure(surface.toplevel, size.width, size.height, &states);
-        wl_array_release(&states);
-        xdg_surface_send_configure(surface.shellSurface, wl_display_next_serial(display));
+        configure(surface, logicalSize(surface.output));
         return;
     }
     for (wl_resource *output : outputs[0]->resources)
@@ -670,6 +832,30 @@ void Fixture::step(Surface &surface)
             pressKey(*first);
             next();
         }
+    } else if (scenario == "damage" || scenario == "damage-steady" || scenario == "damage-held"
+               || scenario == "damage-compositor-3") {
+        if (phase == 0 && first->buffers > setting.frames) {
+            pressKey(*first);
+            next();
+        }
+    } else if (scenario == "damage-resize" || scenario == "damage-scale") {
+        if (phase < 3 && first->buffers >= commitsAtPhase + DamageStepFrames) {
+            if (phase == 2) {
+                pressKey(*first);
+            } else if (scenario == "damage-resize") {
+                windowSize = phase == 0 ? OutputSize{ 1600, 900 } : OutputSize{ 1280, 720 };
+                configure(*first, windowSize);
+            } else {
+                rescale(phase == 0 ? 2 : 1);
+            }
+            next();
+        }
+    } else if (scenario == "huge-window") {
+        // Over 2 GiB of XRGB8888.
+        if (phase == 0) {
+            configure(*first, { 23200, 23200 });
+            next();
+        }
     } else if (scenario == "unfocused") {
         if (phase == 0 && waited()) {
             enterPointer(*first, 10, 10);
@@ -717,6 +903,11 @@ void Fixture::checkVerdict(int status, const std::string &stderrText)
         expectLine("Wayland");
         return;
     }
+    if (scenario == "huge-window" || scenario == "no-shared-memory") {
+        expectExit(1);
+        expectLine(scenario == "huge-window" ? "larger than the 2 GiB" : "no shared memory");
+        return;
+    }
     if (scenario == "locked") {
         // Not before the wait the saver gives the compositor to focus it, counted from after
         // the first configure.
@@ -728,13 +919,15 @@ void Fixture::checkVerdict(int status, const std::string &stderrText)
     expectExit(scenario == "locked" ? 3 : 0);
     if (!stderrText.empty())
         faults.push_back("stderr: " + stderrText);
-    for (const Surface *surface : surfaces)
+    for (const Surface *surface : surfaces) {
         checkScale(*surface);
+        checkDamage(*surface);
+    }
     // Each full-screen surface's pictures have its output's pixel size, from the first one on.
     for (const Surface *surface : surfaces) {
         if (surface->output < 0)
             continue;
-        const OutputSize size = OutputSizes[surface->output];
+        const OutputSize size = outputPixels(surface->output);
         const std::string wanted = std::to_string(size.width) + "x" + std::to_string(size.height);
         for (const std::string &got : surface->sizes) {
             if (got != wanted) {
@@ -767,17 +960,86 @@ void Fixture::checkScale(const Surface &surface)
         return;
     auto text = [](OutputSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); };
     const int scale120 = setting.fractional120 ? setting.fractional120 : 120 * outputScale;
-    OutputSize buffer = surface.output >= 0 ? OutputSizes[surface.output]
-                                            : OutputSize{ (WindowSize.width * scale120 + 60) / 120,
-                                                          (WindowSize.height * scale120 + 60) / 120 };
+    OutputSize buffer = surface.output >= 0 ? outputPixels(surface.output)
+                                            : OutputSize{ (windowSize.width * scale120 + 60) / 120,
+                                                          (windowSize.height * scale120 + 60) / 120 };
     std::string wanted = text(buffer) + " scale " + std::to_string(setting.fractional120 ? 1 : outputScale);
     if (setting.fractional120)
-        wanted += " viewport " + text(surface.output >= 0 ? logicalSize(surface.output) : WindowSize);
+        wanted += " viewport " + text(surface.output >= 0 ? logicalSize(surface.output) : windowSize);
     if (surface.lastState != wanted)
         faults.push_back("the last buffer on " + (surface.output >= 0 ? "output " + std::to_string(surface.output) : "the window")
                          + " is " + surface.lastState + ", not " + wanted);
     if (surface.output < 0 && scenario == "window-scale-change" && surface.sizes.front() != text(WindowSize))
         faults.push_back("the window's first buffer is " + surface.sizes.front() + ", not " + text(WindowSize) + " at scale 1");
+}
+
+// After every commit the copy built from damage is the whole buffer, and one that brings a buffer
+// of a new size, scale or viewport damages all of it; damage is in buffer pixels wherever the
+// surface has damage_buffer. In the damage scenarios a frame damages a small share of a large
+// picture, and the median of what the frames damaged there is printed.
+void Fixture::checkDamage(const Surface &surface)
+{
+    const std::string where = surface.output >= 0 ? "output " + std::to_string(surface.output) : "the window";
+    long mismatched = 0;
+    std::string firstMismatch;
+    bool surfaceDamage = false;
+    std::vector<long> pixels, rectangles;
+    std::vector<double> shares;
+    for (size_t i = 0; i < surface.damage.size(); ++i) {
+        const SurfaceCopy::Commit &commit = surface.damage[i].commit;
+        const std::string which = "commit " + std::to_string(i + 1) + " of " + std::to_string(surface.damage.size());
+        if (commit.differing > 0 && mismatched++ == 0)
+            firstMismatch = which + ", in " + std::to_string(commit.differing) + " pixels";
+        if (surface.damage[i].renewed && !commit.whole())
+            faults.push_back(where + ": " + which + " brought a buffer of a new size, scale or viewport and damaged "
+                             + std::to_string(commit.pixels) + " of its " + std::to_string(commit.bufferPixels) + " pixels");
+        surfaceDamage = surfaceDamage || commit.surfaceDamage;
+        if (!surface.damage[i].renewed && commit.bufferPixels >= MeasuredPixels) {
+            pixels.push_back(commit.pixels);
+            rectangles.push_back(commit.rectangles);
+            shares.push_back(static_cast<double>(commit.pixels) / commit.bufferPixels);
+        }
+    }
+    if (mismatched > 0)
+        faults.push_back(where + ": after " + std::to_string(mismatched) + " commits the copy built from their damage was not "
+                         + "the buffer (a trail or a missing piece), first after " + firstMismatch);
+    if (surfaceDamage && setting.compositorVersion >= 4)
+        faults.push_back(where + ": damage in the surface's coordinates, where damage_buffer was offered");
+    // The world began anew if the first picture at a new scale of the same pixels is black, as
+    // the world's first frame is.
+    if (scenario == "damage-scale") {
+        int rescaled = 0;
+        for (size_t i = 1; i < surface.damage.size(); ++i) {
+            if (!surface.damage[i].renewed)
+                continue;
+            ++rescaled;
+            if (surface.damage[i].commit.lit == 0)
+                faults.push_back(where + ": the first picture at a new scale, commit " + std::to_string(i + 1)
+                                 + ", is black: a new world, on the same pixels");
+        }
+        if (rescaled != 2)
+            faults.push_back(where + ": " + std::to_string(rescaled) + " commits at a new scale, not 2");
+    }
+    if (!damageScenario() || surface.buffers == 0)
+        return;
+    if (shares.size() < static_cast<size_t>(DamageStepFrames)) {
+        faults.push_back(where + ": only " + std::to_string(shares.size()) + " frames to measure damage on");
+        return;
+    }
+    // Of the last DamageFrames frames.
+    auto median = [](auto values) {
+        values.erase(values.begin(), values.end() - std::min(values.size(), static_cast<size_t>(DamageFrames)));
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    const double share = median(shares);
+    std::printf("%s: damage per frame on %s, median of the last %zu of %zu frames: %ld rectangles, %ld pixels, "
+                "%.1f %% of the picture (the last %s)\n", scenario.c_str(), where.c_str(),
+                std::min(shares.size(), static_cast<size_t>(DamageFrames)), surface.damage.size(), median(rectangles),
+                median(pixels), 100 * share, surface.sizes.back().c_str());
+    if (share > MostDamagedShare)
+        faults.push_back(where + ": a frame damaged " + std::to_string(100 * share) + " % of the picture (median), over "
+                         + std::to_string(100 * MostDamagedShare) + " %");
 }
 
 // A frame is drawn after two steps of the world for each tick of the frame clock so far, exactly
@@ -798,7 +1060,7 @@ void Fixture::checkPicture(char *orrery, const std::string &runtime)
     const auto frameAt = [](std::chrono::duration<double> time) {
         return static_cast<long>(std::floor(time.count() / PicturePeriodSeconds)) + 1;
     };
-    const OutputSize size = OutputSizes[0];
+    const OutputSize size = outputPixels(0);
     const std::string snapshot = runtime + "/snapshot.png";
     const std::string sizeText = std::to_string(size.width) + "x" + std::to_string(size.height);
     std::string seen;
@@ -850,7 +1112,7 @@ int Fixture::run(const std::string &folder, char **command)
         std::fprintf(stderr, "cannot make a Wayland socket in %s\n", runtime);
         return 1;
     }
-    wl_global_create(display, &wl_compositor_interface, 4, this, [](wl_client *client, void *data, uint32_t version, uint32_t id) {
+    wl_global_create(display, &wl_compositor_interface, setting.compositorVersion, this, [](wl_client *client, void *data, uint32_t version, uint32_t id) {
         wl_resource *resource = wl_resource_create(client, &wl_compositor_interface, static_cast<int>(version), id);
         wl_resource_set_implementation(resource, &compositorImplementation, data, nullptr);
     });
@@ -907,6 +1169,13 @@ int Fixture::run(const std::string &folder, char **command)
         setenv("WAYLAND_DISPLAY", socket, 1);
         if (!freopen(errors.c_str(), "w", stderr))
             _exit(127);
+        if (scenario == "no-shared-memory") {
+            // A file may not grow past 64 KiB: memory shared through a file neither. Ignored, the
+            // signal leaves ftruncate's error to the saver, as its other failures are.
+            const rlimit small = { 65536, 65536 };
+            signal(SIGXFSZ, SIG_IGN);
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
         execv(saver[0], saver.data());
         _exit(127);
     }
@@ -928,6 +1197,8 @@ int Fixture::run(const std::string &folder, char **command)
     wl_event_source_remove(childExit);
     if (lateFrames)
         wl_event_source_remove(lateFrames);  // the event loop frees no source left in it
+    if (holdTimer)
+        wl_event_source_remove(holdTimer);
 
     std::ifstream in(errors);
     std::stringstream text;
@@ -942,6 +1213,8 @@ int Fixture::run(const std::string &folder, char **command)
     wl_display_destroy_clients(display);
     wl_display_destroy(display);
     rmdir(runtime);
+    for (HeldBuffer *holding : held)
+        delete holding;
     for (Surface *surface : surfaces)
         delete surface;
     for (Output *output : outputs)

@@ -246,26 +246,26 @@ host-window-id)
     expect_exit "$host" $killed_by_term
     ;;
 host-visual)
-    # A host window whose visual GLX cannot double-buffer: the saver draws into a child covering it.
+    # A host window on a visual GLX cannot double-buffer, blue where nothing is drawn: the saver
+    # draws into the window itself, all of it.
     start_probe_host single-buffered-host
     [[ -n "$window" ]] || fail "no single-buffered visual to test with"
     start_orrery hack --window-id "$window"
     await_picture 100 100 600 400
     expect_running "$hack" 0
-    xwininfo -children -id "$window" | grep -q '^ *1 child:' || fail "the saver made no child window: $(xwininfo -children -id "$window")"
+    xwininfo -children -id "$window" | grep -q '^ *0 children\.' || fail "the saver made a window: $(xwininfo -children -id "$window")"
     kill -TERM "$hack"
     expect_exit "$hack" $killed_by_term
     ;;
 host-child)
-    # XScreenSaver's window on the screen's default visual, which has a depth and a stencil
-    # buffer here: the saver draws into a child of it without them, input does not end it, and
-    # it ends when the host's window goes away (its client leaves).
+    # XScreenSaver's window on the screen's default visual: the saver draws into it, input does
+    # not end it, and it ends when the host's window goes away (its client leaves).
     start_probe_host host default 600x400
     [[ -n "$window" ]] || fail "no host window"
     XSCREENSAVER_WINDOW=$window start_orrery hack --root
     wait_for_drawing "$window" || fail "the saver never drew into the host's window"
     expect_picture 0 0 600 400
-    xwininfo -children -id "$window" | grep -q '^ *1 child:' || fail "the saver made no child window: $(xwininfo -children -id "$window")"
+    xwininfo -children -id "$window" | grep -q '^ *0 children\.' || fail "the saver made a window: $(xwininfo -children -id "$window")"
     xdotool mousemove 300 200 key space click 1
     expect_running "$hack" 1
     kill "$host"
@@ -307,34 +307,10 @@ TERM --window-id $window
 INT --window-id $window
 EOF
     ;;
-renderer-threads)
-    # Unless the user sets LP_NUM_THREADS, llvmpipe gets no rasteriser thread: the saver has as
-    # many threads as with LP_NUM_THREADS=0, and a user's own count still holds.
-    threads_with() {
-        local value=$1
-        if [[ $value == unset ]]; then unset LP_NUM_THREADS; else export LP_NUM_THREADS=$value; fi
-        start_orrery saver --window --geometry 200x100
-        wait_for_window >/dev/null || fail "no window with LP_NUM_THREADS $value"
-        expect_running "$saver" 1
-        awk '/^Threads:/ { print $2 }' "/proc/$saver/status"
-        kill -TERM "$saver"
-        expect_exit "$saver" $killed_by_term
-        unset LP_NUM_THREADS
-    }
-    unset_threads=$(threads_with unset)
-    none_threads=$(threads_with 0)
-    six_threads=$(threads_with 6)
-    [[ $unset_threads -eq $none_threads && $six_threads -gt $none_threads ]] ||
-        fail "threads: $unset_threads unset, $none_threads with 0, $six_threads with 6"
-    ;;
 window-frame)
-    # The frame after 1600 steps, drawn through the saver's window path on a visual without depth
-    # or stencil buffer, is the committed picture recorded on the former visual, which had both.
-    # Only the outermost pixels may differ: there Mesa draws the part of a 3x3 dot whose centre
-    # lies just outside the window when the framebuffer has no depth buffer, and drops the dot
-    # when it has one. Another Mesa may smooth a few pixels otherwise (scripts/lib/pictures-match.sh).
-    # The same frame is also, to the byte, the offscreen snapshot of the same steps, whose
-    # framebuffer has no depth buffer either.
+    # The frame after 1600 steps, drawn through the saver's window path and read back from the
+    # window, is the committed picture (another Mesa's reference may differ in a few pixels:
+    # scripts/lib/pictures-match.sh), and, to the byte, the offscreen snapshot of the same steps.
     frame=$4 reference=$5
     "$frame" 1600 640x400 "$tmp/frame.png" "$reference" 1 >"$tmp/frame.out" 2>&1
     code=$?
@@ -344,37 +320,76 @@ window-frame)
         echo "frame against $reference: $matched" >>"$tmp/frame.out"
     fi
     [[ $code -eq 0 ]] || fail "frame differs from $reference (exit $code): $(cat "$tmp/frame.out")"
-    grep -q ' depth 0 stencil 0 accum 0$' "$tmp/frame.out" || fail "visual has ancillary buffers: $(cat "$tmp/frame.out")"
+    grep -q '^window against picture: 0 differ' "$tmp/frame.out" || fail "the window does not show the picture: $(cat "$tmp/frame.out")"
     grep -q '^drawn into its own window$' "$tmp/frame.out" || fail "not the saver's own window: $(cat "$tmp/frame.out")"
     "$orrery" --snapshot "$tmp/snapshot.png" --steps 1600 --size 640x400 || fail "no snapshot"
     cmp -s "$tmp/frame.png" "$tmp/snapshot.png" || fail "the window's frame is not the snapshot: $(cat "$tmp/frame.out")"
-    # In a host's window the picture is the same to the pixel as in the saver's own (compared
-    # after fewer steps, for time), drawn on a visual without ancillary buffers: into a child
-    # where the host's visual has them or cannot take a double-buffered context, into the host
-    # itself where its visual is the saver's own choice.
-    lean=$(sed -n 's/^visual \(0x[0-9a-f]*\) .*/\1/p' "$tmp/frame.out")
+    # In a host's window, on whatever visual the host has, the picture is the same to the pixel as
+    # in the saver's own (compared after fewer steps, for time), drawn into the host itself.
     "$frame" 600 640x400 "$tmp/own.png" >"$tmp/own.out" 2>&1 || fail "no frame in the saver's own window: $(cat "$tmp/own.out")"
-    while read -r visual drawn; do
+    for visual in default deep single; do
         "$frame" --host "$visual" 600 640x400 "$tmp/host-$visual.png" "$tmp/own.png" >"$tmp/host.out" 2>&1
         code=$?
         [[ $code -eq 0 ]] || fail "host window on visual $visual: frame differs (exit $code): $(cat "$tmp/host.out")"
-        grep -q ' depth 0 stencil 0 accum 0$' "$tmp/host.out" || fail "host window on visual $visual: drawn with ancillary buffers: $(cat "$tmp/host.out")"
-        grep -q "^drawn into $drawn\$" "$tmp/host.out" || fail "host window on visual $visual: not drawn into $drawn: $(cat "$tmp/host.out")"
+        grep -q "^drawn into the host\$" "$tmp/host.out" || fail "host window on visual $visual: not drawn into the host: $(cat "$tmp/host.out")"
+    done
+    ;;
+expose)
+    # A window that covers the saver's for a moment, and goes: what it uncovers is the picture
+    # again in the next frame, though that frame changes only what moved (the uncovered part
+    # heals from the picture the saver keeps). In the saver's own window, and in a host's whose
+    # magenta background would show where the saver left a part undrawn, on a server that keeps no
+    # backing store, as many do not, so that the uncovered part is the saver's to draw.
+    frame=$4
+    bare=$(mktemp -d -p "$tmp")
+    private_display_start "$bare" -screen 0 1280x800x24 -bs -nolisten tcp || fail "no Xvfb without backing store"
+    pids+=("$display_pid")
+    "$frame" --cover 600 640x400 "$tmp/uncovered.png" >"$tmp/expose.out" 2>&1 ||
+        fail "uncovered own window: $(cat "$tmp/expose.out")"
+    grep -q '^window against picture: 0 differ' "$tmp/expose.out" || fail "uncovered own window: $(cat "$tmp/expose.out")"
+    "$frame" --host default --cover 600 640x400 "$tmp/uncovered-host.png" >"$tmp/expose.out" 2>&1 ||
+        fail "uncovered host window: $(cat "$tmp/expose.out")"
+    grep -q '^window against picture: 0 differ' "$tmp/expose.out" || fail "uncovered host window: $(cat "$tmp/expose.out")"
+    ;;
+visuals)
+    # Any visual takes the picture, with MIT-SHM or without it (as from a server on another
+    # machine, or one that cannot reach the saver's memory, here one in another IPC namespace):
+    # the window shows the saver's picture exactly at 24 bits, as near as 16 bits allow, and in
+    # an 8-bit colormap of its greys; and the saver says nothing about it.
+    frame=$4
+    while read -r depth how; do
+        screen_tmp=$(mktemp -d -p "$tmp")
+        extension=()
+        [[ $how == no-shm ]] && extension=(-extension MIT-SHM)
+        private_display_start "$screen_tmp" -screen 0 "640x400x$depth" "${extension[@]}" -nolisten tcp ||
+            fail "no Xvfb at depth $depth"
+        pids+=("$display_pid")
+        run=("$frame" 200 320x200 "$screen_tmp/frame.png")
+        [[ $how == other-ipc ]] && run=(unshare --ipc "${run[@]}")
+        "${run[@]}" >"$screen_tmp/frame.out" 2>"$screen_tmp/frame.err" ||
+            fail "depth $depth ($how): $(cat "$screen_tmp/frame.out" "$screen_tmp/frame.err")"
+        read -r differing worst < <(sed -n 's/^window against picture: \([0-9]*\) differ, by at most \([0-9]*\)$/\1 \2/p' "$screen_tmp/frame.out")
+        [[ -n $differing ]] || fail "depth $depth ($how): no comparison: $(cat "$screen_tmp/frame.out")"
+        echo "depth $depth ($how): $differing pixels differ from the picture, by at most $worst"
+        [[ ! -s $screen_tmp/frame.err ]] || fail "depth $depth ($how) printed: $(cat "$screen_tmp/frame.err")"
+        kill "$display_pid"
+        wait "$display_pid" 2>/dev/null
     done <<EOF
-default a child of the host
-deep a child of the host
-single a child of the host
-$lean the host
+24 no-shm
+24 other-ipc
+16 shm
+16 no-shm
+8 shm
 EOF
     ;;
 resize)
-    # A host window that shrinks, grows and changes shape: the scene and the window drawn into
-    # follow it each time, and the context holds one circle list, not one per size.
+    # A host window that shrinks, grows and changes shape: the scene follows it each time, and the
+    # window shows the whole picture at the new size.
     check=$4
     "$check" default 640x400 320x200 800x500 300x450 >"$tmp/resize.out" 2>&1
     code=$?
     [[ $code -eq 0 ]] || fail "resize (exit $code): $(cat "$tmp/resize.out")"
-    [[ $(grep -c ', display lists 1$' "$tmp/resize.out") -eq 4 ]] || fail "resize: $(cat "$tmp/resize.out")"
+    [[ $(grep -c ', window differs from the picture in 0 pixels$' "$tmp/resize.out") -eq 4 ]] || fail "resize: $(cat "$tmp/resize.out")"
     ;;
 fps)
     # The frame-rate text in the bottom-left corner: white on an opaque black box, no grey of

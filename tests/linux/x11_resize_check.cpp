@@ -2,19 +2,16 @@
 // preview pane: the saver's own run loop, on virtual time, in a host window made here on the named
 // visual (see host_window.h), resized by this program's own connection to each size in turn.
 //   x11_resize_check VISUAL WxH WxH...
-// After each resize it waits, frame by frame, for the scene to take the host's size and for the
-// window drawn into to match the host, and counts the display lists in the context. Prints one
-// line per size: "WxH: scene WxH, drawn into WxH, display lists N". Exits 1 unless every size
-// ends with one display list, the scene and the window drawn into at the host's size; 2 on set-up
+// After each resize it waits, frame by frame, for the scene to take the host's size, and then reads
+// the window back: every pixel of it must be the saver's picture, drawn whole at the new size.
+// Prints one line per size: "WxH: scene WxH, window differs from the picture in N pixels". Exits 1
+// unless every size ends with the scene at the host's size and no pixel differing; 2 on set-up
 // failures.
 #include "scene.h"
 
 #include "host_window.h"
-#include "renderer_heap.h"
-#include "software_renderer_threads.h"
+#include "window_levels.h"
 #include "x11_saver.h"
-
-#include <GL/gl.h>
 
 #include <cstdio>
 #include <vector>
@@ -25,15 +22,6 @@ struct Size {
     int width;
     int height;
 };
-
-// Display lists are named from 1 up; a few hundred names cover any leak of one list per scene.
-int displayListCount()
-{
-    int count = 0;
-    for (GLuint name = 1; name <= 512; ++name)
-        count += glIsList(name) == GL_TRUE;
-    return count;
-}
 
 Size windowSize(Display *display, Window window)
 {
@@ -65,8 +53,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: x11_resize_check VISUAL WxH WxH...\n");
         return 2;
     }
-    limitSoftwareRendererThreads();
-    keepFreedRendererHeap();
     Display *display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "no display\n");
@@ -88,7 +74,7 @@ int main(int argc, char **argv)
     bool failed = false;
     X11SaverHooks hooks;
     hooks.virtualTime = true;
-    hooks.afterDraw = [&](Scene &scene, unsigned long window) {
+    hooks.afterDraw = [&](Scene &scene, const GreyImage &picture, unsigned long window) {
         const Size want = sizes[current];
         const Size drawn = windowSize(display, window);
         const bool followed = scene.width == want.width && scene.height == want.height
@@ -104,10 +90,13 @@ int main(int argc, char **argv)
         framesWaiting = 0;
         if (++framesAtSize < FramesPerSize)
             return true;
-        const int lists = displayListCount();
-        std::printf("%dx%d: scene %dx%d, drawn into %dx%d, display lists %d\n", want.width, want.height,
-                    scene.width, scene.height, drawn.width, drawn.height, lists);
-        failed = failed || lists != 1;
+        const GreyImage shown = readWindow(display, window, want.width, want.height);
+        long differing = shown.pixels.empty() ? -1 : 0;
+        for (size_t i = 0; i < shown.pixels.size(); ++i)
+            differing += shown.pixels[i] != picture.pixels[i];
+        std::printf("%dx%d: scene %dx%d, window differs from the picture in %ld pixels\n", want.width, want.height,
+                    scene.width, scene.height, differing);
+        failed = failed || differing != 0;
         if (++current == sizes.size())
             return false;
         framesAtSize = 0;

@@ -51,6 +51,9 @@ for libs in libc6 libqt5core5a/libqt5core5t64 libx11-6 libstdc++6 libpng16-16/li
     $found || fail "Depends lacks ${libs//\// or }: '$depends'"
 done
 [[ ", $(field Recommends)," == *", xscreensaver,"* ]] || fail "Recommends lacks xscreensaver: '$(field Recommends)'"
+# The saver draws without OpenGL, so nothing in the package needs an OpenGL library.
+gl=$(tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }' | grep -E '^lib(gl|egl|glx|opengl|gles|glvnd)[0-9a-z-]*$')
+[[ -z $gl ]] || fail "Depends names an OpenGL library: $(echo $gl)"
 
 dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb cannot unpack $deb"
 root=$tmp/root
@@ -113,6 +116,8 @@ for name in usr/libexec/xscreensaver/orrery usr/bin/orrery-watch; do
     grep -Eq ' __[a-z_]+_chk@' <<<"$symbols" || fail "$name calls no fortified libc function (_FORTIFY_SOURCE)"
     grep -q ' __stack_chk_fail@' <<<"$symbols" || fail "$name has no stack protector"
     readelf -S "$program" | grep -q '\.symtab' && fail "$name is not stripped"
+    gl=$(readelf -W -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | grep -E '^lib(GL|EGL|GLX|OpenGL|GLES)')
+    [[ -z $gl ]] || fail "$name needs an OpenGL library: $(echo $gl)"
     unneeded=$(readelf -W -S "$program" | grep -oE ' \.(comment|note) ')
     [[ -z $unneeded ]] || fail "$name keeps the unneeded section$unneeded"
 done

@@ -86,6 +86,7 @@ fault old-changelog "changelog's newest entry" \
 fault executable-xml "executable-not-elf-or-script" 'chmod 755 usr/share/xscreensaver/config/orrery.xml'
 fault license-copy "files in the package" 'cp usr/share/doc/orrery/copyright usr/share/doc/orrery/LICENSE'
 fault no-recommends "Recommends lacks xscreensaver" 'sed -i "/^Recommends:/d" DEBIAN/control'
+fault depends-gl "Depends names an OpenGL library: libgl1" 'sed -i "s/^Depends: /Depends: libgl1, /" DEBIAN/control'
 fault xml-no-year "does not end 'Written by" 'sed -i "s/; 2026\././" usr/share/xscreensaver/config/orrery.xml'
 fault man-no-author "has no AUTHOR section" \
     'gunzip usr/share/man/man6/orrery.6.gz && sed -i "/^\.SH AUTHOR/d" usr/share/man/man6/orrery.6 && gzip -9n usr/share/man/man6/orrery.6'
@@ -111,6 +112,8 @@ fault no-pie "not position-independent" "unharden $program pie"
 fault no-fortify "calls no fortified libc function" "perl -0777 -pi -e 's/_chk\\0/_chX\\0/g' $program"
 fault no-stack-protector "has no stack protector" "perl -0777 -pi -e 's/__stack_chk_fail\\0/__stack_chk_faiX\\0/g' $program"
 fault comment-section "unneeded section .comment" "strip -o $program $(readlink -f "$built")"
+# libX11's name, of the same length, made an OpenGL library's, as a link with GLX would need one.
+fault needs-gl "needs an OpenGL library: libGLX.so.6" "perl -0777 -pi -e 's/\\0libX11\\.so\\.6\\0/\\0libGLX.so.6\\0/' $program"
 
 # The names a build on the other release writes are as good as this one's.
 names() {

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The saver under real Wayland compositors, started as swayidle starts it (the compositor's child):
 #   wayland_end_to_end_test.sh SCENARIO SAVER VIRTUAL_POINTER
-# SCENARIO is picture, cursor, fps, geometry, hotplug, weston, scale-2, scale-1.5, kwin-scale-2,
-# kwin-scale-1.5, focus-outputs, swaylock, second-saver, or one of the ways to end it in the
-# table below.
+# SCENARIO is picture, cursor, fps, geometry, hotplug, weston, scale-2, scale-1.5, rescale,
+# kwin-scale-2, kwin-scale-1.5, focus-outputs, swaylock, second-saver, or one of the ways to end
+# it in the table below.
 # sway runs on its headless backend with Xwayland disabled (scripts/lib/private-wayland.sh);
 # VIRTUAL_POINTER gives its seat the pointer that sway's own seat commands then move and click.
 # Exits 77 (skipped) when sway, grim, wtype, swaylock or ImageMagick is missing. Everything it starts it
@@ -118,6 +118,30 @@ logged() {
 
 ended() { [[ -s $wayland_dir/saver.status ]]; }
 
+# commits: the commits in the saver's protocol log.
+commits() { grep -cE -- "-> wl_surface$id\.commit\(" "$wayland_dir/saver.err"; }
+
+# screen_is_picture OUTPUT...: 300 frames a surface later, with the saver stopped, each output's
+# screenshot is, pixel for pixel, one of the pictures the saver shares with sway
+# (shared_pictures.py): sway's copy of a surface, made only from what each commit damaged, has no
+# trail and no missing piece. Needs the protocol log (saver_env=(WAYLAND_DEBUG=client)).
+screen_is_picture() {
+    local wanted=$(($(commits) + 300 * $#))
+    await 60 eval '(($(commits) >= wanted))' || fail "the saver made $(commits) commits, not $wanted, in 60 s"
+    kill -STOP "$saver"
+    # sway may still be drawing the last commit.
+    shows_picture() {
+        local output shots=()
+        for output in "$@"; do
+            wayland_shot "$wayland_dir/$output-stopped.png" "$output" || return 1
+            shots+=("$wayland_dir/$output-stopped.png")
+        done
+        python3 "$here/shared_pictures.py" "$saver" "${shots[@]}" >"$wayland_dir/shared.txt" 2>&1
+    }
+    await 20 shows_picture "$@" || { kill -CONT "$saver"; fail "sway does not show the saver's picture: $(cat "$wayland_dir/shared.txt")"; }
+    kill -CONT "$saver"
+}
+
 # expect_end HOW [SECONDS]: the saver ends within the time, as HOW says ("exit 0", "signal 15",
 # or "exit" for any exit code).
 expect_end() {
@@ -178,11 +202,29 @@ trim() { sed -E 's/^ +| +$//g' <<<"$1"; }
 
 case $scenario in
 picture)
-    # Each output its own full-screen picture.
+    # Each output its own full-screen picture, and after hundreds of frames it is the saver's last.
+    saver_env=(WAYLAND_DEBUG=client)
     session 1280x800 1024x768 -- --fullscreen
     await_picture HEADLESS-1 HEADLESS-2
     [[ $(output_views HEADLESS-1 HEADLESS-2) == "1 1 " ]] || fail "the saver's toplevels per output: $(output_views HEADLESS-1 HEADLESS-2)"
+    screen_is_picture HEADLESS-1 HEADLESS-2
     kill -TERM "$saver"
+    ;;
+rescale)
+    # The first output goes to scale 2 while the saver runs: its buffers keep the output's
+    # pixels, declared at scale 2, and sway shows the saver's pictures on both outputs whole.
+    saver_env=(WAYLAND_DEBUG=client)
+    session 1280x800 1024x768 -- --fullscreen
+    await_picture HEADLESS-1 HEADLESS-2
+    wayland_msg output HEADLESS-1 scale 2 >/dev/null
+    log=$wayland_dir/saver.err
+    await 20 grep -qE -- "-> wl_surface$id\.set_buffer_scale\(2\)" "$log" || fail "no set_buffer_scale(2) after the output's scale changed"
+    screen_is_picture HEADLESS-1 HEADLESS-2
+    kill -TERM "$saver"
+    expect_end "signal 15"
+    sizes=$(grep -oE -- "-> wl_shm_pool$id\.create_buffer\(new id wl_buffer$id, [0-9]+, [0-9]+, [0-9]+" "$log" |
+        awk -F', ' '{ print $3 "x" $4 }' | sort -u | tr '\n' ' ')
+    [[ $sizes == "1024x768 1280x800 " ]] || fail "buffers of $sizes on outputs of 1280x800 and 1024x768 pixels"
     ;;
 hotplug)
     # Outputs that come and go: sway nested in sway, each of its outputs a window of the outer one.
@@ -218,6 +260,13 @@ scale-2 | scale-1.5)
     fi
     await_picture HEADLESS-1 HEADLESS-2
     await 20 thin_as HEADLESS-1 HEADLESS-2 || fail "the scaled output's picture is coarser: $(cat "$wayland_dir/lines.counts")"
+    # Beside an output at 1.5, headless sway 1.7 showed the unscaled output resampled or stale,
+    # though the saver's buffers for it were right: only the scaled one is held to its buffer.
+    if [[ $scenario == scale-2 ]]; then
+        screen_is_picture HEADLESS-1 HEADLESS-2
+    else
+        screen_is_picture HEADLESS-1
+    fi
     kill -TERM "$saver"
     expect_end "signal 15"
     log=$wayland_dir/saver.err

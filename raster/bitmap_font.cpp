@@ -1,7 +1,5 @@
 #include "bitmap_font.h"
 
-#include "gl.h"
-
 #include <cstdint>
 
 namespace BitmapFont {
@@ -69,23 +67,6 @@ const Glyph &glyphOf(char c)
     return unknown;
 }
 
-// glBitmap wants rows bottom to top, each a whole number of bytes (alignment 1), leftmost pixel
-// in the high bit: every dot becomes Scale x Scale pixels.
-constexpr int RowBytes = (GlyphWidth + 7) / 8;
-
-void expand(const Glyph &glyph, GLubyte (&bitmap)[GlyphHeight][RowBytes])
-{
-    for (int y = 0; y < GlyphHeight; ++y) {
-        const int row = glyph.rows[6 - y / Scale];
-        for (int b = 0; b < RowBytes; ++b)
-            bitmap[y][b] = 0;
-        for (int x = 0; x < GlyphWidth; ++x) {
-            if (row & (0x10 >> (x / Scale)))
-                bitmap[y][x / 8] |= static_cast<GLubyte>(0x80 >> (x % 8));
-        }
-    }
-}
-
 } // namespace
 
 int textWidth(const std::string &line)
@@ -93,13 +74,9 @@ int textWidth(const std::string &line)
     return line.empty() ? 0 : static_cast<int>(line.size() - 1) * Advance + GlyphWidth;
 }
 
-void drawLine(const std::string &line)
+bool lit(char c, int x, int y)
 {
-    GLubyte bitmap[GlyphHeight][RowBytes];
-    for (char c : line) {
-        expand(glyphOf(c), bitmap);
-        glBitmap(GlyphWidth, GlyphHeight, 0, 0, Advance, 0, &bitmap[0][0]);
-    }
+    return glyphOf(c).rows[y / Scale] & (0x10 >> (x / Scale));
 }
 
 } // namespace BitmapFont
