@@ -4,8 +4,9 @@
 // saver that drew with OpenGL), slot 1 XSync (the saver on X11, one a frame, and XScreenSaver's
 // 2-D hacks likewise), slot 2 the listeners added to Wayland callbacks: the saver on Wayland asks
 // for one frame callback with every commit (Mesa's EGL asks for more than one a swap). Slots 3 and
-// 4 hold the images put to the X server (XShmPutImage, XPutImage: rectangles sent) and their
-// pixels.
+// 4 hold the images put to the X server (XShmPutImage, XPutImage) and their pixels; slots 5 and
+// 6 the clip rectangles set on a GC (XSetClipRectangles) and theirs: the saver clips one put a
+// frame to the tiles it changed, and the server copies only those.
 #define _GNU_SOURCE
 #include <EGL/egl.h>
 #include <GL/glx.h>
@@ -21,7 +22,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-enum { Swaps, Syncs, WaylandCallbacks, ImagesPut, PixelsPut, Slots };
+enum { Swaps, Syncs, WaylandCallbacks, ImagesPut, PixelsPut, ClipRectangles, ClipPixels, Slots };
 
 static uint64_t *counters;
 
@@ -90,6 +91,19 @@ int XPutImage(Display *display, Drawable drawable, GC gc, XImage *image, int src
     count(ImagesPut, 1);
     count(PixelsPut, (uint64_t)width * height);
     return real(display, drawable, gc, image, srcX, srcY, x, y, width, height);
+}
+
+int XSetClipRectangles(Display *display, GC gc, int x, int y, XRectangle *rectangles, int count, int ordering)
+{
+    static int (*real)(Display *, GC, int, int, XRectangle *, int, int);
+    if (!real)
+        real = (int (*)(Display *, GC, int, int, XRectangle *, int, int))dlsym(RTLD_NEXT, "XSetClipRectangles");
+    uint64_t pixels = 0;
+    for (int i = 0; i < count; ++i)
+        pixels += (uint64_t)rectangles[i].width * rectangles[i].height;
+    count(ClipRectangles, (uint64_t)count);
+    count(ClipPixels, pixels);
+    return real(display, gc, x, y, rectangles, count, ordering);
 }
 
 // wl_callback_add_listener is inline and wl_surface_frame variadic: this is the exported call
