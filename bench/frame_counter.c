@@ -93,17 +93,17 @@ int XPutImage(Display *display, Drawable drawable, GC gc, XImage *image, int src
     return real(display, drawable, gc, image, srcX, srcY, x, y, width, height);
 }
 
-int XSetClipRectangles(Display *display, GC gc, int x, int y, XRectangle *rectangles, int count, int ordering)
+int XSetClipRectangles(Display *display, GC gc, int x, int y, XRectangle *rectangles, int n, int ordering)
 {
     static int (*real)(Display *, GC, int, int, XRectangle *, int, int);
     if (!real)
         real = (int (*)(Display *, GC, int, int, XRectangle *, int, int))dlsym(RTLD_NEXT, "XSetClipRectangles");
     uint64_t pixels = 0;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < n; ++i)
         pixels += (uint64_t)rectangles[i].width * rectangles[i].height;
-    count(ClipRectangles, (uint64_t)count);
+    count(ClipRectangles, (uint64_t)n);
     count(ClipPixels, pixels);
-    return real(display, gc, x, y, rectangles, count, ordering);
+    return real(display, gc, x, y, rectangles, n, ordering);
 }
 
 // wl_callback_add_listener is inline and wl_surface_frame variadic: this is the exported call
