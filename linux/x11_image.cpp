@@ -119,8 +119,12 @@ X11Image::~X11Image()
 void X11Image::makePixels(const XVisualInfo &visual, Colormap colormap)
 {
     if (visual.c_class == TrueColor || visual.c_class == DirectColor) {
+        // The bits of the depth that no colour uses are a 32-bit visual's alpha: all set, opaque,
+        // where a compositing desktop would otherwise show the picture as transparent.
+        const unsigned long depthBits = visual.depth >= 32 ? 0xffffffffUL : (1UL << visual.depth) - 1;
+        const unsigned long opaque = depthBits & ~(visual.red_mask | visual.green_mask | visual.blue_mask);
         for (unsigned level = 0; level < 256; ++level)
-            pixels[level] = channel(level, visual.red_mask) | channel(level, visual.green_mask)
+            pixels[level] = opaque | channel(level, visual.red_mask) | channel(level, visual.green_mask)
                 | channel(level, visual.blue_mask);
     } else {
         // Colours of one's own in a colormap that may run out: a level then shows as the
@@ -161,9 +165,12 @@ void X11Image::makePixels(const XVisualInfo &visual, Colormap colormap)
         for (unsigned long &pixel : pixels)
             pixel = swapped(pixel, bytes);
     }
-    greyIsEveryChannel = bytes == 4;
+    // The common case, 24 or 32 bits with the level in each byte of colour and above them nothing
+    // or opaque alpha, is widened sixteen pixels at a time.
+    greyIsEveryChannel = bytes == 4 && (pixels[0] == 0 || pixels[0] == 0xff000000UL);
+    top = static_cast<std::uint8_t>(pixels[0] >> 24);
     for (unsigned level = 0; level < 256 && greyIsEveryChannel; ++level)
-        greyIsEveryChannel = pixels[level] == level * 0x010101u;
+        greyIsEveryChannel = pixels[level] == (pixels[0] | level * 0x010101u);
 }
 
 void X11Image::convert(const GreyImage &picture, const PixelRect &rect)
@@ -175,7 +182,7 @@ void X11Image::convert(const GreyImage &picture, const PixelRect &rect)
         case 32: {
             std::uint32_t *out = reinterpret_cast<std::uint32_t *>(to) + rect.x0;
             if (greyIsEveryChannel) {
-                widenToXrgb(from, out, rect.width(), 0);
+                widenToXrgb(from, out, rect.width(), top);
             } else {
                 for (int i = 0; i < rect.width(); ++i)
                     out[i] = static_cast<std::uint32_t>(pixels[from[i]]);

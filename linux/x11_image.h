@@ -49,7 +49,8 @@ private:
     std::vector<unsigned long> allocated;  // colours to free with the image
     std::vector<XRectangle> clip;
     unsigned long pixels[256] = {};        // each level's pixel value, in the image's byte order
-    bool greyIsEveryChannel = false;       // 32 bits, and level L is pixel 0x00LLLLLL
+    bool greyIsEveryChannel = false;       // 32 bits, and level L is pixel 0xTTLLLLLL
+    std::uint8_t top = 0;                  // TT: 0, or a 32-bit visual's opaque alpha
 };
 
 #endif

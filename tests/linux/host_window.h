@@ -8,6 +8,7 @@
 //   deep     a double-buffered RGBA visual with depth, stencil and accumulation buffers (Mesa 25's
 //            GLX has none with an accumulation buffer: then depth and stencil)
 //   single   a TrueColor visual that GLX cannot double-buffer
+//   argb     a TrueColor visual of depth 32, whose top byte a compositing desktop takes as alpha
 //   0xID     that visual
 // None when the screen has no such visual.
 #include <GL/glx.h>
@@ -56,7 +57,11 @@ inline bool hostVisual(Display *display, const char *name, XVisualInfo &visual)
     }
     if (std::strcmp(name, "default") == 0)
         wanted.visualid = XVisualIDFromVisual(DefaultVisual(display, screen));
-    else if (std::strcmp(name, "single") == 0) {
+    else if (std::strcmp(name, "argb") == 0) {
+        wanted.c_class = TrueColor;
+        wanted.depth = 32;
+        mask = VisualScreenMask | VisualClassMask | VisualDepthMask;
+    } else if (std::strcmp(name, "single") == 0) {
         wanted.c_class = TrueColor;
         wanted.depth = 24;
         mask = VisualScreenMask | VisualClassMask | VisualDepthMask;

@@ -30,4 +30,27 @@ inline GreyImage readWindow(Display *display, Window window, int width, int heig
     return levels;
 }
 
+// Pixels of a window whose bits above its visual's colours are not all set: on a 32-bit visual,
+// those a compositing desktop would show as not opaque. 0 on visuals of 24 bits or fewer.
+inline long notOpaquePixels(Display *display, Window window, int width, int height)
+{
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    if (attributes.depth < 32)
+        return 0;
+    const unsigned long colours = attributes.visual->red_mask | attributes.visual->green_mask | attributes.visual->blue_mask;
+    const unsigned long alpha = 0xffffffffUL & ~colours;
+    XImage *image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    long count = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            count += (XGetPixel(image, x, y) & alpha) != alpha;
+    }
+    XDestroyImage(image);
+    return count;
+}
+
 #endif

@@ -325,9 +325,10 @@ window-frame)
     "$orrery" --snapshot "$tmp/snapshot.png" --steps 1600 --size 640x400 || fail "no snapshot"
     cmp -s "$tmp/frame.png" "$tmp/snapshot.png" || fail "the window's frame is not the snapshot: $(cat "$tmp/frame.out")"
     # In a host's window, on whatever visual the host has, the picture is the same to the pixel as
-    # in the saver's own (compared after fewer steps, for time), drawn into the host itself.
+    # in the saver's own (compared after fewer steps, for time), drawn into the host itself; on a
+    # 32-bit visual opaque.
     "$frame" 600 640x400 "$tmp/own.png" >"$tmp/own.out" 2>&1 || fail "no frame in the saver's own window: $(cat "$tmp/own.out")"
-    for visual in default deep single; do
+    for visual in default deep single argb; do
         "$frame" --host "$visual" 600 640x400 "$tmp/host-$visual.png" "$tmp/own.png" >"$tmp/host.out" 2>&1
         code=$?
         [[ $code -eq 0 ]] || fail "host window on visual $visual: frame differs (exit $code): $(cat "$tmp/host.out")"

@@ -120,6 +120,7 @@ int main(int argc, char **argv)
     std::string drawnInto;
     XVisualInfo visual = {};
     GreyImage shown, drawn;
+    long notOpaque = 0;
     X11SaverHooks hooks;
     hooks.virtualTime = true;
     hooks.afterDraw = [&](Scene &, const GreyImage &picture, unsigned long window) {
@@ -130,6 +131,7 @@ int main(int argc, char **argv)
         }
         drawnInto = describeWindow(display, window, host, visual);
         shown = readWindow(display, window, width, height);
+        notOpaque = notOpaquePixels(display, window, width, height);
         drawn = picture;
         return false;
     };
@@ -162,13 +164,15 @@ int main(int argc, char **argv)
         worst = std::max(worst, difference);
     }
     std::printf("window against picture: %ld differ, by at most %d\n", windowDiffers, worst);
+    if (notOpaque != 0)
+        std::printf("not opaque: %ld pixels\n", notOpaque);
 
     std::string error;
     if (!writePng(argv[3], shown, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    const bool windowShowsPicture = worst <= tolerance;
+    const bool windowShowsPicture = worst <= tolerance && notOpaque == 0;
     if (argc < 5)
         return windowShowsPicture ? 0 : 1;
     const int edge = argc > 5 ? std::atoi(argv[5]) : 0;
