@@ -243,10 +243,6 @@ def pictures(session):
     return [MonitorPicture(shot, rect) for rect in (PRIMARY, SECONDARY)]
 
 
-def wait_for_picture_on_both(session, timeout=30):
-    return wait_until(lambda: all(p.drawn() for p in pictures(session)), timeout, interval=0.2)
-
-
 def start_saver(session, pointer_on):
     xdotool(session, 'mousemove', *(str(v) for v in centre(pointer_on)))
     # Alive for longer than a case waits, so that what a case sees when a wait fails is the saver's.
