@@ -16,8 +16,11 @@ set(CMAKE_OBJDUMP i686-w64-mingw32-objdump CACHE FILEPATH "")
 # takes -ffloat-store (GCC 12 keeps C++ floats in 80-bit registers otherwise) and the 53-bit
 # precision control that Windows gives a process, which mingw's start-up code would set to 64 bits
 # unless CRT_fp8.o is linked. SSE2 arithmetic would do as well but rules out older processors.
-set(CMAKE_C_FLAGS_INIT "-D_USE_MATH_DEFINES -ffloat-store")
-set(CMAKE_CXX_FLAGS_INIT "-D_USE_MATH_DEFINES -ffloat-store")
+# -fexcess-precision=fast keeps a float constant a float, as GCC 12 has it (its only choice for
+# C++): GCC 14's default, standard, gives 3.14f the long double value of 3.14, so double(3.14f)
+# and every expression with a float constant would depend on the compiler.
+set(CMAKE_C_FLAGS_INIT "-D_USE_MATH_DEFINES -ffloat-store -fexcess-precision=fast")
+set(CMAKE_CXX_FLAGS_INIT "-D_USE_MATH_DEFINES -ffloat-store -fexcess-precision=fast")
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -l:CRT_fp8.o")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")

@@ -141,4 +141,25 @@ other program's screen saver, such as GNOME and KDE Plasma.")
             DESTINATION share/doc/orrery COMPONENT saver)
 endif()
 
-include(CPack)
+file(GLOB ORRERY_QTCORE_DSC "${ORRERY_QT_PREFIX}/source/*.dsc")
+if(WIN32 AND NOT ORRERY_QTCORE_DSC)
+    # A prefix without the source package it was built from, as scripts/build-qtcore --from-tree
+    # makes, links orrery.scr but packs no release: this package target says so in one line (and
+    # removes an earlier run's files) where cpack would fail in its scripts. CMake would make its
+    # own package target again from an earlier configuration's CPackConfig.cmake.
+    file(REMOVE ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${CMAKE_BINARY_DIR}/CPackSourceConfig.cmake)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package-refused.cmake @ONLY CONTENT [[
+set(CPACK_PACKAGE_DIRECTORY "@CPACK_PACKAGE_DIRECTORY@")
+set(CPACK_PACKAGE_FILE_NAME "@CPACK_PACKAGE_FILE_NAME@")
+set(CPACK_PACKAGE_NAME "@CPACK_PACKAGE_NAME@")
+set(CPACK_PACKAGE_VERSION "@CPACK_PACKAGE_VERSION@")
+set(CPACK_ORRERY_QT_PREFIX "@ORRERY_QT_PREFIX@")
+include("@PROJECT_SOURCE_DIR@/cmake/windows_release_refused.cmake")
+]])
+    add_custom_target(package
+        COMMAND ${CMAKE_COMMAND} -P package-refused.cmake
+        COMMAND ${CMAKE_COMMAND} -E false
+        VERBATIM)
+else()
+    include(CPack)
+endif()

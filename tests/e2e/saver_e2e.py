@@ -155,6 +155,10 @@ def prepare_prefix(session):
     session.wine('wineboot', timeout=120)
     session.reg_add(r'HKCU\Software\Wine\X11 Driver', 'Managed', 'N')
     session.reg_add(r'HKCU\Software\Wine\WineDbg', 'ShowCrashDialog', 0, 'REG_DWORD')
+    # The harness's just-in-time debugger, which ends a program with its exception's code as
+    # Windows does (scripts/wine/harness says why).
+    session.reg_add(r'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug', 'Debugger',
+                    'winedbg --command kill %ld %ld')
 
 
 def session_stop(options):
@@ -786,6 +790,8 @@ def exception_frame(session):
                  'got %s' % code)
     checks.check(notes.count('filter e0e2e0ab') == 1 and 'continued' not in notes,
                  'search: the saver\'s frame let it pass', notes)
+    # One that did not end must not be the running saver that the next start finds.
+    saver.end()
 
     pointer_to_centre(session)
     saver = Saver(session, ' /s', program=session.options.fault_saver, ORRERY_E2E_FILTER_ANSWER='continue')

@@ -7,6 +7,10 @@
 //   saver_probe close             post WM_CLOSE to it
 //   saver_probe settext           send WM_SETTEXT; print the result and the title after it
 //   saver_probe syscommand CODE   send WM_SYSCOMMAND with wParam CODE (hex); print the result
+//   saver_probe at X Y            whether the window under the point X,Y of the virtual screen is
+//                                 the saver's (the system's own hit test, not the display's)
+//   saver_probe move X Y          move the pointer to X,Y with SendInput, as a mouse would
+//   saver_probe click X Y         the same, then a left click there
 //   saver_probe launch MS         start the command line in ORRERY_E2E_COMMAND_LINE exactly as
 //                                 written ("%desktop%" becomes the desktop window's handle), wait
 //                                 up to MS for it to end and exit with its exit code
@@ -122,6 +126,19 @@ int Launch(DWORD waitMs)
     return int(code);
 }
 
+// A mouse event at X,Y of the virtual screen, in SendInput's 0..65535 coordinates.
+INPUT MouseInput(int x, int y, DWORD flags)
+{
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = LONG(((x - left) * 65535LL + width / 2) / (width - 1));
+    input.mi.dy = LONG(((y - top) * 65535LL + height / 2) / (height - 1));
+    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+    return input;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -163,6 +180,15 @@ int main(int argc, char **argv)
         wchar_t title[64] = {};
         GetWindowTextW(window, title, 64);
         std::printf("result=%ld\ntitle=%ls\n", static_cast<long>(result), title);
+    } else if (std::strcmp(command, "at") == 0 && argc > 3) {
+        POINT point = {std::atoi(argv[2]), std::atoi(argv[3])};
+        std::printf("saver=%d\n", GetAncestor(WindowFromPoint(point), GA_ROOT) == window ? 1 : 0);
+    } else if ((std::strcmp(command, "move") == 0 || std::strcmp(command, "click") == 0) && argc > 3) {
+        const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
+        INPUT inputs[3] = {MouseInput(x, y, MOUSEEVENTF_MOVE), MouseInput(x, y, MOUSEEVENTF_LEFTDOWN),
+                           MouseInput(x, y, MOUSEEVENTF_LEFTUP)};
+        const UINT count = std::strcmp(command, "click") == 0 ? 3 : 1;
+        std::printf("sent=%u\n", SendInput(count, inputs, sizeof(INPUT)));
     } else if (std::strcmp(command, "syscommand") == 0 && argc > 2) {
         WPARAM code = std::strtoul(argv[2], nullptr, 16);
         LRESULT result = SendMessageW(window, WM_SYSCOMMAND, code, 0);

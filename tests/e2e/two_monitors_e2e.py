@@ -13,6 +13,7 @@ runs and the screenshots are saver_e2e.py's.
 """
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -61,6 +62,21 @@ Section "Screen"
 EndSection
 """
 
+# Wine 10 (Debian 13) differs from Windows, and from Wine 8, in what the X server shows of a
+# window that covers the virtual screen: it gives it an X window on the primary monitor only, since
+# win32u's map_window_rects_virt_to_raw makes a visible rectangle that covers a monitor exactly that
+# monitor. The secondary then shows the root window, and the X server gives a pointer there to no
+# Wine window. Measured here: the saver's window -1024,0,1280,800 under both; its X window
+# 2304x800+0+0 under Wine 8.0, 1280x800+1024+0 under Wine 10.0. No Wine setting changes it.
+# Under such a Wine the cases check what the saver does through the system (its window, the
+# system's hit test, SendInput on the secondary), the picture on the primary, and that the X window
+# is the primary monitor, so that a Wine that covers both again fails here and the exception goes.
+def wine_shows_only_primary():
+    version = subprocess.run(['wine', '--version'], capture_output=True, text=True).stdout
+    match = re.match(r'wine-(\d+)', version)
+    return bool(match) and int(match.group(1)) >= 10
+
+
 CASES = {}
 
 
@@ -75,13 +91,36 @@ def on_root(rect):
     return (rect[0] - VIRTUAL[0], rect[1] - VIRTUAL[1], rect[2] - VIRTUAL[0], rect[3] - VIRTUAL[1])
 
 
+def middle(rect):
+    """A rectangle's centre, in Windows' coordinates."""
+    return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+
+
+def root_point(point):
+    """A point in Windows' coordinates as a pixel of the X root window."""
+    return point[0] - VIRTUAL[0], point[1] - VIRTUAL[1]
+
+
 def centre(rect):
-    x0, y0, x1, y1 = on_root(rect)
-    return (x0 + x1) // 2, (y0 + y1) // 2
+    return root_point(middle(rect))
 
 
 def text(rect):
     return '%d,%d,%d,%d' % rect
+
+
+def x_geometry(rect):
+    """A rectangle in Windows' coordinates as xwininfo gives an X window's place: WxH+X+Y."""
+    x0, y0, x1, y1 = on_root(rect)
+    return '%dx%d+%d+%d' % (x1 - x0, y1 - y0, x0, y0)
+
+
+def saver_x_window(session):
+    """Where the X server has the saver's top-level window, as xwininfo gives it."""
+    tree = subprocess.run(['xwininfo', '-root', '-tree'], env=session.env(), capture_output=True, text=True,
+                          timeout=30).stdout
+    match = re.search(r'"Screen Saver": \("orrery\.scr" "orrery\.scr"\)\s+(\d+x\d+\+-?\d+\+-?\d+)', tree)
+    return match.group(1) if match else None
 
 
 # ---------------------------------------------------------------------------------------------
@@ -204,10 +243,6 @@ def pictures(session):
     return [MonitorPicture(shot, rect) for rect in (PRIMARY, SECONDARY)]
 
 
-def wait_for_picture_on_both(session, timeout=30):
-    return wait_until(lambda: all(p.drawn() for p in pictures(session)), timeout, interval=0.2)
-
-
 def start_saver(session, pointer_on):
     xdotool(session, 'mousemove', *(str(v) for v in centre(pointer_on)))
     # Alive for longer than a case waits, so that what a case sees when a wait fails is the saver's.
@@ -236,6 +271,14 @@ def two_monitors_window(session):
                      'the virtual screen spans both', found['virtual'])
         checks.check(found['rect'] == text(VIRTUAL), 'the window is the virtual screen %s' % text(VIRTUAL),
                      'rect %s' % found['rect'])
+        for name, rect in (('primary', PRIMARY), ('secondary', SECONDARY)):
+            checks.check(probe(session, 'at', *(str(v) for v in middle(rect))).get('saver') == '1',
+                         'the system finds the saver at the centre of the %s monitor' % name)
+        shown = PRIMARY if wine_shows_only_primary() else VIRTUAL
+        checks.check(saver_x_window(session) == x_geometry(shown),
+                     'its X window is %s (%s)' % (x_geometry(shown), 'only the primary monitor, as Wine 10 has it'
+                                                  if shown == PRIMARY else 'the virtual screen'),
+                     'xwininfo: %s' % saver_x_window(session))
     saver.end()
     checks.check(saver.process.returncode == 0, 'exit code 0')
     return checks.result()
@@ -243,44 +286,60 @@ def two_monitors_window(session):
 
 @case
 def two_monitors_picture(session):
-    """White on black on each monitor, and on each it moves from frame to frame."""
+    """White on black on each monitor the X server shows the saver on, and on each it moves from
+    frame to frame."""
     checks = Checks()
+    # Under Wine 10 the X server shows the saver on the primary monitor only (see above).
+    names = ('primary',) if wine_shows_only_primary() else ('primary', 'secondary')
     saver, found = start_saver(session, PRIMARY)
     checks.check(found is not None, 'saver window')
-    checks.check(wait_for_picture_on_both(session), 'a frame on both monitors')
-    first = pictures(session)
-    # Two shots 0.3 s apart differ where frames come; a second shot once they differ on both.
-    changed = wait_until(lambda: all(a.pixels != b.pixels for a, b in zip(first, pictures(session))), 30,
-                         interval=0.3)
-    for name, picture in zip(('primary', 'secondary'), first):
+    shown = lambda: pictures(session)[:len(names)]
+    checks.check(wait_until(lambda: all(p.drawn() for p in shown()), 30, interval=0.2),
+                 'a frame on the %s' % ' and '.join(names))
+    first = shown()
+    # Two shots 0.3 s apart differ where frames come; a second shot once they differ on each.
+    changed = wait_until(lambda: all(a.pixels != b.pixels for a, b in zip(first, shown())), 30, interval=0.3)
+    for name, picture in zip(names, first):
         checks.check(picture.black_fraction > 0.8, '%s: black ground' % name,
                      '%.2f black in %s' % (picture.black_fraction, picture.area))
         checks.check(picture.white >= 9, '%s: white pixels' % name, '%d in %s' % (picture.white, picture.area))
-    checks.check(changed, 'the picture moves on both')
+    checks.check(changed, 'the picture moves on the %s' % ' and '.join(names))
     checks.check(saver.running(), 'still running while nothing moves')
     saver.end()
     return checks.result()
 
 
-# What ends the saver, done on the monitor left of the primary, where the pointer starts.
+# What ends the saver, done on the monitor left of the primary, where the pointer starts: through
+# the X server as a user's mouse and keyboard (xdotool), and through the system (SendInput).
+MOVED_TO = (middle(SECONDARY)[0] - 200, middle(SECONDARY)[1] - 100)
 SECONDARY_INPUT = [
-    ('move', ['mousemove', str(centre(SECONDARY)[0] - 200), str(centre(SECONDARY)[1] - 100)]),
-    ('click', ['click', '1']),
-    ('key', ['key', 'space']),
+    ('move', lambda session: xdotool(session, 'mousemove', *(str(v) for v in root_point(MOVED_TO)))),
+    ('click', lambda session: xdotool(session, 'click', '1')),
+    ('key', lambda session: xdotool(session, 'key', 'space')),
+    ('SendInput move', lambda session: probe(session, 'move', *(str(v) for v in MOVED_TO))),
+    ('SendInput click', lambda session: probe(session, 'click', *(str(v) for v in middle(SECONDARY)))),
 ]
+# Under Wine 10 the X server gives a pointer over the secondary monitor to no Wine window (see above).
+X_POINTER_INPUT = {'move', 'click'}
 
 
 @case
 def two_monitors_closes_on_input(session):
     """A move, a click or a key on the secondary monitor ends the saver with 0."""
     checks = Checks()
-    for name, arguments in SECONDARY_INPUT:
+    only_primary = wine_shows_only_primary()
+    for name, act in SECONDARY_INPUT:
+        if only_primary and name in X_POINTER_INPUT:
+            print('not under Wine 10: %s through the X server on the secondary monitor, where it has no '
+                  'Wine window (SendInput below does it through the system)' % name)
+            continue
         saver, found = start_saver(session, SECONDARY)
         checks.check(found is not None, '%s: saver window' % name)
-        drawn = wait_until(lambda: pictures(session)[1].drawn(), 30, interval=0.2)
-        checks.check(drawn, '%s: it draws on the secondary monitor' % name)
+        where, index = ('primary', 0) if only_primary else ('secondary', 1)
+        drawn = wait_until(lambda: pictures(session)[index].drawn(), 30, interval=0.2)
+        checks.check(drawn, '%s: it draws on the %s monitor' % (name, where))
         checks.check(saver.running(), '%s: running until then' % name)
-        xdotool(session, *arguments)
+        act(session)
         code = saver.wait(15)
         checks.check(code == 0, '%s on the secondary monitor ends it with 0' % name, 'got %s' % code)
         saver.end()

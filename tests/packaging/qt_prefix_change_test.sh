@@ -5,7 +5,8 @@
 # configures and links orrery.scr against QT_PREFIX and packs the release, configures the same
 # tree again, as the notices' steps do, with a copy of that prefix in another folder without its
 # source package, links again and requires the link map to take libQt5Core.a from the copy; then
-# the package target must fail on the copy and leave none of the release files of the first run.
+# the package target must fail on the copy, saying why in one line, and leave none of the release
+# files of the first run.
 # Prints the first fault and exits 1; prints "passed" otherwise.
 set -u
 source_dir=$1
@@ -42,6 +43,8 @@ mkdir "$tmp/copy"
 tar -C "$prefix" --exclude=./source -cf - . | tar -C "$tmp/copy" -xf - || fail "cannot copy $prefix"
 link_against "$tmp/copy"
 ! cmake --build "$build" --target package >"$log" 2>&1 || fail "the package target packed a prefix without QtCore's source"
-grep -q "holds no single [.]dsc" "$log" || { tail -n 30 "$log"; fail "the package target failed, but not for the missing source"; }
+grep -q "^package: no release from $tmp/copy, whose QtCore has no source package .*--from-tree" "$log" ||
+    { tail -n 30 "$log"; fail "the package target failed, but did not say that the prefix has no source"; }
+! grep -E "CMake Error|CPack Error|Call Stack" "$log" || fail "the package target refused the prefix, but not in one line"
 [[ -z $(release_files) ]] || fail "the failed package run left $(release_files | tr '\n' ' ')"
 echo "passed"

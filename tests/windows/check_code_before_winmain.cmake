@@ -23,6 +23,11 @@ set(allowed
     "^[.]CRT[$]X[LD][A-Z]$"     "^libmingw32[.]a[(][^)]*tlssup[.]o[)]$"
     # winpthread's callback, which cleans up after threads that end.
     "^[.]CRT[$]XL[A-Z]$"        "^lib(win)?pthread[.]a[(][^)]*thread[.]o[)]$"
+    # winpthreads 12's constructors (Debian 13) only look up kernel32 functions that older
+    # Windows lack, with GetModuleHandleA and GetProcAddress, and keep the addresses: misc.o's
+    # _winpthreads_init GetTickCount64 and GetSystemTimePreciseAsFileTime (falling back to
+    # GetSystemTimeAsFileTime), thread.o's _ctor the vectored exception handler functions.
+    "^[.]ctors$"                "^lib(win)?pthread[.]a[(][^)]*(misc|thread)[.]o[)]$"
     # libstdc++'s own static objects: the emergency exception pool, locales, streams.
     "^[.]ctors([.][0-9]+)?$"    "^libstdc[+][+][.]a[(]"
     # GCC's registration of the exception frames.
