@@ -57,6 +57,7 @@ private:
     void recordPointerStart();
     void grabInput();
     void handleEvent(const XEvent &event);
+    void rebuild();
     void present(const std::vector<PixelRect> &rectangles, bool banded = false);
     FrameClock::Clock::time_point now() const;
     void waitForWork(FrameClock::Clock::time_point due, int signalFd);
@@ -115,8 +116,7 @@ int X11Saver::run()
     if (!openDisplay() || !prepareWindow())
         return 1;
 
-    SaverFrame::rebuild(scene, picture, width, height);
-    image.reset(new X11Image(display, target, visual, colormap, width, height));
+    rebuild();
     XSync(display, False);
     if (!image->isValid() || lastXError != 0) {
         std::fprintf(stderr, "orrery: %s\n", image->isValid() ? "the X server refused the window's image" : "no memory for the window's image");
@@ -136,9 +136,7 @@ int X11Saver::run()
         if (done)
             break;
         if (resized) {
-            SaverFrame::rebuild(scene, picture, width, height);
-            image.reset(new X11Image(display, target, visual, colormap, width, height));
-            exposed.clear();
+            rebuild();
             resized = false;
         }
 
@@ -166,6 +164,14 @@ int X11Saver::run()
             waitForWork(clock.nextDue(), signals.readFd());
     }
     return 0;
+}
+
+// A world, its picture and the window's image at the window's size; the first frame draws it all.
+void X11Saver::rebuild()
+{
+    SaverFrame::rebuild(scene, picture, width, height);
+    image.reset(new X11Image(display, target, visual, colormap, width, height));
+    exposed.clear();
 }
 
 // One round trip a frame: the server has read the shared image before the next frame changes it.

@@ -108,23 +108,7 @@ void Outline::draw(GreyImage &image, const TileGrid &tiles, float x, float y, bo
         return;
     }
     forEachShownSegment(x, y, image.width, image.height, [&](const SmoothSegment &segment) {
-        const PixelRect bounds = segment.bounds();
-        // Whole where all its tiles are to be drawn.
-        const PixelRect touched = tiles.tilesTouched(bounds);
-        bool all = true;
-        for (int row = touched.y0; all && row < touched.y1; ++row) {
-            for (int column = touched.x0; all && column < touched.x1; ++column)
-                all = tiles.marked(column, row);
-        }
-        if (all) {
-            drawSmoothSegment(image, bounds, segment);
-            return;
-        }
-        for (int row = touched.y0; row < touched.y1; ++row) {
-            for (int column = touched.x0; column < touched.x1; ++column) {
-                if (tiles.marked(column, row))
-                    drawSmoothSegment(image, tiles.tile(column, row), segment);
-            }
-        }
+        tiles.forMarkedParts(segment.bounds(),
+                             [&](const PixelRect &clip) { drawSmoothSegment(image, clip, segment); });
     });
 }

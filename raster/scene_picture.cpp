@@ -58,29 +58,6 @@ void copyRun(GreyImage &to, const GreyImage &from, const PixelRect &run)
     }
 }
 
-// Calls draw(clip) for the parts of rect in marked tiles: once for rect when all its tiles are
-// marked, else once per marked tile.
-template <typename Draw>
-void forMarkedParts(const TileGrid &tiles, const PixelRect &rect, Draw draw)
-{
-    const PixelRect touched = tiles.tilesTouched(rect);
-    bool all = !touched.empty();
-    for (int row = touched.y0; all && row < touched.y1; ++row) {
-        for (int column = touched.x0; all && column < touched.x1; ++column)
-            all = tiles.marked(column, row);
-    }
-    if (all) {
-        draw(rect);
-        return;
-    }
-    for (int row = touched.y0; row < touched.y1; ++row) {
-        for (int column = touched.x0; column < touched.x1; ++column) {
-            if (tiles.marked(column, row))
-                draw(rect.intersected(tiles.tile(column, row)));
-        }
-    }
-}
-
 } // namespace
 
 ScenePicture::ScenePicture(int width, int height)
@@ -116,17 +93,18 @@ void ScenePicture::findMovedBodies(const Scene &scene)
     const int count = scene.bodies.count();
     moved.assign(static_cast<size_t>(count), false);
     for (int i = count; i < static_cast<int>(drawnBodies.size()); ++i)
-        Outline::ofRadius(drawnBodies[i].radius).markTiles(outlinesChanged, drawnBodies[i].x, drawnBodies[i].y);
-    drawnBodies.resize(static_cast<size_t>(count), DrawnBody{ NAN, NAN, NAN, {} });
+        drawnBodies[i].outline->markTiles(outlinesChanged, drawnBodies[i].x, drawnBodies[i].y);
+    drawnBodies.resize(static_cast<size_t>(count), DrawnBody{ NAN, NAN, NAN, {}, nullptr });
     for (int i = 0; i < count; ++i) {
         const Body &body = *scene.bodies.at(i);
         DrawnBody &drawn = drawnBodies[i];
         if (drawn.x == body.x && drawn.y == body.y && drawn.radius == body.radius)
             continue;
-        if (drawn.radius == drawn.radius)  // not NaN: it was drawn
-            Outline::ofRadius(drawn.radius).markTiles(outlinesChanged, drawn.x, drawn.y);
-        const Outline &outline = Outline::ofRadius(body.radius);
-        drawn = { body.x, body.y, body.radius, outline.bounds(body.x, body.y, outlines.height) };
+        if (drawn.outline)
+            drawn.outline->markTiles(outlinesChanged, drawn.x, drawn.y);
+        const Outline &outline =
+            drawn.outline && drawn.radius == body.radius ? *drawn.outline : Outline::ofRadius(body.radius);
+        drawn = { body.x, body.y, body.radius, outline.bounds(body.x, body.y, outlines.height), &outline };
         outline.markTiles(outlinesChanged, body.x, body.y);
         moved[i] = true;
     }
@@ -141,7 +119,7 @@ void ScenePicture::redrawOutlines(const Scene &scene)
         const Body &body = *scene.bodies.at(i);
         // A moved outline's tiles are all to be drawn; another may lie partly in them.
         if (moved[i] || outlinesChanged.anyMarked(drawnBodies[i].bounds))
-            Outline::ofRadius(body.radius).draw(outlines, outlinesChanged, body.x, body.y, moved[i]);
+            drawnBodies[i].outline->draw(outlines, outlinesChanged, body.x, body.y, moved[i]);
     }
 }
 
@@ -190,10 +168,10 @@ void ScenePicture::compose()
     pictureChanged.forEachRun([this](const PixelRect &run) { copyRun(picture, outlines, run); });
     const PixelRect all{ 0, 0, picture.width, picture.height };
     for (const PixelRect &dot : drawnDots) {
-        forMarkedParts(pictureChanged, dot.intersected(all), [&](const PixelRect &clip) { fill(picture, clip, 255); });
+        pictureChanged.forMarkedParts(dot.intersected(all), [&](const PixelRect &clip) { fill(picture, clip, 255); });
     }
     if (!drawnLines.empty()) {
-        forMarkedParts(pictureChanged, TextBox::boxFor(drawnLines, picture.height).intersected(all),
+        pictureChanged.forMarkedParts(TextBox::boxFor(drawnLines, picture.height).intersected(all),
                        [&](const PixelRect &clip) { TextBox::draw(picture, clip, drawnLines); });
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class Outline;
 class Scene;
 
 // The Linux saver's picture of a world, drawn on the CPU as the OpenGL build draws it: black, the
@@ -36,6 +37,7 @@ private:
         float y;
         float radius;
         PixelRect bounds;
+        const Outline *outline;  // of that radius; none before the body is first drawn
     };
 
     void findMovedBodies(const Scene &scene);

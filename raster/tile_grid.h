@@ -43,6 +43,29 @@ public:
     // below when it spans the same columns.
     std::vector<PixelRect> rectangles() const;
 
+    // Calls draw(clip) for the parts of rect in marked tiles: once for rect when all the tiles it
+    // touches are marked, else once for each marked one.
+    template <typename Draw>
+    void forMarkedParts(const PixelRect &rect, Draw draw) const
+    {
+        const PixelRect touched = tilesTouched(rect);
+        bool all = !touched.empty();
+        for (int row = touched.y0; all && row < touched.y1; ++row) {
+            for (int column = touched.x0; all && column < touched.x1; ++column)
+                all = marked(column, row);
+        }
+        if (all) {
+            draw(rect);
+            return;
+        }
+        for (int row = touched.y0; row < touched.y1; ++row) {
+            for (int column = touched.x0; column < touched.x1; ++column) {
+                if (marked(column, row))
+                    draw(rect.intersected(tile(column, row)));
+            }
+        }
+    }
+
     // Calls f(rect) for each run of marked tiles along a row of tiles, in pixels.
     template <typename F>
     void forEachRun(F f) const
