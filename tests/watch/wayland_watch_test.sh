@@ -57,6 +57,20 @@ start_watcher() {
 }
 watcher_gone() { ! kill -0 "$watcher" 2>/dev/null; }
 
+# expect_saver_after IDLE EVENT: from the moment $before (microseconds) of EVENT (an unlock), a
+# saver comes within 30 s, not before the idle time of IDLE s, shows the animation and ends on a
+# key; sets $after to the tenths of a second it took.
+expect_saver_after() {
+    local idle=$1 event=$2
+    await 30 saver_running || fail "no saver 30 s after $event: $(cat "$folder/watcher.out")"
+    after=$(((${EPOCHREALTIME//[.,]/} - before) / 100000))
+    ((after >= idle * 95 / 10 - 1)) || fail "the saver started $((after / 10)).$((after % 10)) s after $event, before the idle time of $idle s"
+    saver=$(saver_pids)
+    await 40 wayland_picture HEADLESS-1 || fail "no moving white circles on black after $event: $(cat "$folder/HEADLESS-1.counts")"
+    wayland_type a
+    await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "the saver still runs 15 s after a key"
+}
+
 case $scenario in
 sway)
     wayland_start 1280x800 || fail "sway did not start"
@@ -131,13 +145,7 @@ swaylock)
     before=${EPOCHREALTIME//[.,]/}
     wayland_spawn unlock wtype -k Escape -k Escape "$password" -k Return -s 86400000
     await 20 eval '! kill -0 "$lock" 2>/dev/null' || fail "swaylock still runs 20 s after the password"
-    await 30 saver_running || fail "no saver 30 s after the unlock: $(cat "$folder/watcher.out")"
-    after=$(((${EPOCHREALTIME//[.,]/} - before) / 100000))
-    ((after >= 3 * 95 / 10 - 1)) || fail "the saver started $((after / 10)).$((after % 10)) s after the password, before the idle time of 3 s"
-    saver=$(saver_pids)
-    await 40 wayland_picture HEADLESS-1 || fail "no moving white circles on black after the unlock: $(cat "$folder/HEADLESS-1.counts")"
-    wayland_type a
-    await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "the saver still runs 15 s after a key"
+    expect_saver_after 3 "the password"
     echo "passed: unlocked, the saver started $((after / 10)).$((after % 10)) s after the password (idle time 3 s); $(cat "$folder/HEADLESS-1.counts")"
     ;;
 logind)
@@ -167,13 +175,7 @@ logind)
     done
     before=${EPOCHREALTIME//[.,]/}
     hint false
-    await 30 saver_running || fail "no saver 30 s after LockedHint was cleared: $(cat "$folder/watcher.out")"
-    after=$(((${EPOCHREALTIME//[.,]/} - before) / 100000))
-    ((after >= 2 * 95 / 10 - 1)) || fail "the saver started $((after / 10)).$((after % 10)) s after the unlock, before the idle time of 2 s"
-    saver=$(saver_pids)
-    await 40 wayland_picture HEADLESS-1 || fail "no moving white circles on black: $(cat "$folder/HEADLESS-1.counts")"
-    wayland_type a
-    await 15 eval '! kill -0 "$saver" 2>/dev/null' || fail "the saver still runs 15 s after a key"
+    expect_saver_after 2 "LockedHint was cleared"
     [[ -z $(watch_lines "$folder/watcher.out") ]] || fail "the watcher said more than its start-up line: $(cat "$folder/watcher.out")"
     echo "passed: no saver in three idle periods while LockedHint was set; cleared, the saver started $((after / 10)).$((after % 10)) s after (idle time 2 s)"
     ;;
